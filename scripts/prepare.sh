@@ -1,0 +1,28 @@
+# Sourced by run.sh and test.sh: installs what the build needs when it is missing, then builds out of tree.
+# BUILD_DIR selects the build folder; SERVERSIDE_SANITIZE=1 builds with ASan and UBSan.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(cmake ninja-build g++ qtbase5-dev libqt5serialbus5-dev libqt5serialbus5-plugins qttools5-dev-tools)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+sanitize=OFF
+[ "${SERVERSIDE_SANITIZE:-0}" = 1 ] && sanitize=ON
+if [ -z "${BUILD_DIR:-}" ]; then
+    BUILD_DIR="$top/build"
+    [ "$sanitize" = ON ] && BUILD_DIR="$top/build-sanitize"
+fi
+
+cmake -S "$top" -B "$BUILD_DIR" -G Ninja -DSERVERSIDE_SANITIZE="$sanitize" >/dev/null
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

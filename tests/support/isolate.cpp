@@ -1,0 +1,69 @@
+// Runs a test in private network and mount namespaces: its own loopback, so that the fixed ports of the
+// server, the beacon and the virtual CAN hub cannot collide with parallel tests, and a temporary file
+// system over /mnt with the data card's folder mounted inside it, so that no test touches the host's card.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool fail(const char* what)
+{
+    std::fprintf(stderr, "isolate: %s: %s\n", what, std::strerror(errno));
+    return false;
+}
+
+bool loopbackUp()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return fail("socket");
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (ok) {
+        request.ifr_flags |= IFF_UP | IFF_RUNNING;
+        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    ::close(fd);
+    return ok || fail("bring up lo");
+}
+
+bool privateCard()
+{
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return fail("make / private");
+    if (::mount("tmpfs", "/mnt", "tmpfs", 0, "size=16m") != 0)
+        return fail("mount /mnt");
+    if (::mkdir("/mnt/mmcblk0p1", 0755) != 0)
+        return fail("mkdir /mnt/mmcblk0p1");
+    if (::mount("tmpfs", "/mnt/mmcblk0p1", "tmpfs", MS_RDONLY, "size=8m") != 0)
+        return fail("mount /mnt/mmcblk0p1");
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: isolate PROGRAM [ARGUMENT...]\n");
+        return 2;
+    }
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) {
+        fail("unshare");
+        return 2;
+    }
+    if (!loopbackUp() || !privateCard())
+        return 2;
+    ::execvp(argv[1], argv + 1);
+    fail("exec");
+    return 2;
+}
