@@ -1,0 +1,124 @@
+#include "server/Server.h"
+
+#include "records/Report.h"
+#include "records/Task.h"
+#include "records/Tasks.h"
+#include "server/Core.h"
+#include "server/Customize.h"
+#include "server/ServerSide.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+Server::Server(QObject* parent)
+    : QObject(parent)
+    , m_tcpServer(new QTcpServer(this))
+{
+    m_tcpServer->setMaxPendingConnections(ServerSide::Property::MaxPendingConnections);
+    connect(m_tcpServer, &QTcpServer::newConnection, this, &Server::on_newConnection);
+    m_tcpServer->listen(QHostAddress::Any, ServerSide::Property::Port);
+}
+
+void Server::on_newConnection()
+{
+    closeConnection();
+    m_tcpSocket = m_tcpServer->nextPendingConnection();
+    if (m_tcpSocket == nullptr)
+        return;
+    if (m_core == nullptr) {
+        m_core = new Core(this);
+        connect(m_core, &Core::s_report, this, &Server::on_report);
+    }
+    connect(m_tcpSocket, &QTcpSocket::readyRead, this, &Server::on_readyRead);
+    connect(m_tcpSocket, QOverload<QAbstractSocket::SocketError>::of(&QAbstractSocket::error), this,
+            &Server::on_error);
+}
+
+void Server::closeConnection()
+{
+    if (m_tcpSocket == nullptr)
+        return;
+    disconnect(m_tcpSocket, nullptr, nullptr, nullptr);
+    m_tcpSocket->disconnectFromHost();
+    m_tcpSocket->deleteLater();
+    m_tcpSocket = nullptr;
+    m_buffer.clear();
+}
+
+void Server::on_error(QAbstractSocket::SocketError)
+{
+    closeConnection();
+}
+
+void Server::on_readyRead()
+{
+    const QByteArray& delimiter = ServerSide::Property::Delimiter;
+    // The bytes held before this read hold no delimiter: search only where a new one can be.
+    int from = qMax(0, m_buffer.size() - (delimiter.size() - 1));
+    m_buffer.append(m_tcpSocket->readAll());
+    int start = 0;
+    int position;
+    while (m_tcpSocket != nullptr && (position = m_buffer.indexOf(delimiter, from)) >= 0) {
+        handleRecord(m_buffer.mid(start, position - start));
+        start = position + delimiter.size();
+        from = start;
+    }
+    if (m_tcpSocket == nullptr)
+        return;
+    m_buffer.remove(0, start);
+    if (m_buffer.size() > MaxBufferSize) {
+        // Keep the tail that may hold the beginning of a delimiter, so a record that ends right after the
+        // cut is still recognised as its end.
+        qWarning().noquote() << QStringLiteral("Server::on_readyRead, m_buffer.size() == %1, m_buffer.size() > %2")
+                                    .arg(m_buffer.size())
+                                    .arg(MaxBufferSize);
+        m_buffer.remove(0, m_buffer.size() - (delimiter.size() - 1));
+    }
+}
+
+void Server::handleRecord(const QByteArray& record)
+{
+    QDataStream recordStream(record);
+    Customize::customizeDataStream(&recordStream);
+    QByteArray payload;
+    QByteArray hash;
+    recordStream >> payload >> hash;
+    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256)) {
+        qWarning().noquote() << "Server::on_readyRead, hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256)";
+        return;
+    }
+
+    QDataStream payloadStream(payload);
+    Customize::customizeDataStream(&payloadStream);
+    qint8 code = 0;
+    QByteArray body;
+    payloadStream >> code >> body;
+    const quint8 taskCode = static_cast<quint8>(code);
+    const std::unique_ptr<Task> task = Tasks::create(taskCode);
+    if (task == nullptr) {
+        qWarning().noquote() << QStringLiteral("Server::on_readyRead, taskCode == %1").arg(taskCode);
+        return;
+    }
+    task->fromByteArray(body);
+    m_core->performTask(task.get());
+}
+
+void Server::on_report(const Report* report)
+{
+    if (m_tcpSocket == nullptr)
+        return;
+
+    QByteArray payload;
+    QDataStream payloadStream(&payload, QIODevice::WriteOnly);
+    Customize::customizeDataStream(&payloadStream);
+    payloadStream << static_cast<qint8>(report->code()) << report->toByteArray();
+
+    QByteArray record;
+    QDataStream recordStream(&record, QIODevice::WriteOnly);
+    Customize::customizeDataStream(&recordStream);
+    recordStream << payload << QCryptographicHash::hash(payload, QCryptographicHash::Sha256)
+                 << ServerSide::Property::Delimiter;
+    m_tcpSocket->write(record);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The real serverside binary as a child process, for tests that speak to it over its sockets.
+// Its standard error is collected line by line, so tests can assert the warning lines.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class ServerProcess
+{
+public:
+    // The binary comes from SERVERSIDE_BINARY; the working directory is a fresh temporary folder.
+    explicit ServerProcess(const QProcessEnvironment& extra = QProcessEnvironment());
+    ~ServerProcess();
+
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts the process and waits until both ports accept connections.
+    bool start();
+    void stop();
+
+    // Lines of standard error so far.
+    QStringList errorLines();
+    // Waits until a line of standard error equals the text (or the time is over).
+    bool waitForErrorLine(const QString& line, int timeout = 5000);
+    int countErrorLines(const QString& line);
+
+    QString workingDirectory() const { return m_directory.path(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    void readErrors();
+
+    QTemporaryDir m_directory;
+    QProcess m_process;
+    QByteArray m_partialLine;
+    QStringList m_errorLines;
+};

@@ -1,0 +1,115 @@
+#include "TestClient.h"
+
+#include "records/Report.h"
+#include "records/Reports.h"
+#include "records/Task.h"
+#include "server/Customize.h"
+#include "server/ServerSide.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QTest>
+
+TestClient::TestClient() = default;
+
+bool TestClient::connectToServer(int timeout)
+{
+    m_socket.connectToHost(QHostAddress::LocalHost, ServerSide::Property::Port);
+    if (!m_socket.waitForConnected(timeout))
+        return false;
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The server takes its client in its event loop: give it the moment to do so before the first write.
+    QTest::qWait(20);
+    return true;
+}
+
+void TestClient::disconnectFromServer()
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.waitForDisconnected(1000);
+}
+
+QByteArray TestClient::payload(quint8 code, const QByteArray& body)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    Customize::customizeDataStream(&stream);
+    stream << static_cast<qint8>(code) << body;
+    return bytes;
+}
+
+QByteArray TestClient::record(const QByteArray& payload)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    Customize::customizeDataStream(&stream);
+    stream << payload << QCryptographicHash::hash(payload, QCryptographicHash::Sha256)
+           << ServerSide::Property::Delimiter;
+    return bytes;
+}
+
+QByteArray TestClient::record(const Task& task)
+{
+    return record(payload(task.code(), task.toByteArray()));
+}
+
+void TestClient::send(const Task& task)
+{
+    sendRaw(record(task));
+}
+
+void TestClient::sendRaw(const QByteArray& bytes)
+{
+    m_socket.write(bytes);
+    m_socket.flush();
+}
+
+std::unique_ptr<Report> TestClient::takeReport()
+{
+    const int end = m_buffer.indexOf(ServerSide::Property::Delimiter);
+    if (end < 0)
+        return nullptr;
+    QDataStream recordStream(m_buffer.left(end));
+    Customize::customizeDataStream(&recordStream);
+    QByteArray payload;
+    QByteArray hash;
+    recordStream >> payload >> hash;
+    m_buffer.remove(0, end + ServerSide::Property::Delimiter.size());
+    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256)) {
+        qWarning("TestClient: a report record fails its digest");
+        return nullptr;
+    }
+    QDataStream payloadStream(payload);
+    Customize::customizeDataStream(&payloadStream);
+    qint8 code = 0;
+    QByteArray body;
+    payloadStream >> code >> body;
+    std::unique_ptr<Report> report = Reports::create(static_cast<quint8>(code));
+    if (report == nullptr) {
+        qWarning("TestClient: a report record has the code %d", static_cast<quint8>(code));
+        return nullptr;
+    }
+    report->fromByteArray(body);
+    return report;
+}
+
+std::unique_ptr<Report> TestClient::waitForReport(int timeout)
+{
+    std::unique_ptr<Report> report;
+    QTest::qWaitFor(
+        [&] {
+            m_buffer.append(m_socket.readAll());
+            report = takeReport();
+            return report != nullptr || m_buffer.contains(ServerSide::Property::Delimiter);
+        },
+        timeout);
+    return report;
+}
+
+bool TestClient::receivesNothing(int milliseconds)
+{
+    QTest::qWait(milliseconds);
+    m_buffer.append(m_socket.readAll());
+    return m_buffer.isEmpty();
+}
