@@ -44,7 +44,7 @@ void Info::on_newConnection()
     if (m_tcpSocket == nullptr)
         return;
     m_tcpServer->close();
-    connect(m_tcpSocket, QOverload<QAbstractSocket::SocketError>::of(&QAbstractSocket::error), this,
+    connect(m_tcpSocket, &QAbstractSocket::errorOccurred, this,
             &Info::on_error);
     m_timer->start();
 }

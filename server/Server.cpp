@@ -32,7 +32,7 @@ void Server::on_newConnection()
         connect(m_core, &Core::s_report, this, &Server::on_report);
     }
     connect(m_tcpSocket, &QTcpSocket::readyRead, this, &Server::on_readyRead);
-    connect(m_tcpSocket, QOverload<QAbstractSocket::SocketError>::of(&QAbstractSocket::error), this,
+    connect(m_tcpSocket, &QAbstractSocket::errorOccurred, this,
             &Server::on_error);
 }
 

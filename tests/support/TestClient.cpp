@@ -97,7 +97,7 @@ std::unique_ptr<Report> TestClient::takeReport()
 std::unique_ptr<Report> TestClient::waitForReport(int timeout)
 {
     std::unique_ptr<Report> report;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             m_buffer.append(m_socket.readAll());
             report = takeReport();
