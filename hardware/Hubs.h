@@ -1,0 +1,24 @@
+#pragma once
+// The number of hubs the procedures address; hub 0 is the main unit.
+// Any thread may call it; each accessor takes the lock for the one read or write.
+
+#include <QMutex>
+#include <QtGlobal>
+
+class Hubs
+{
+public:
+    static Hubs* instance();
+
+    quint8 hubs() const;
+    void setHubs(quint8 hubs);
+    // Electrode positions are written with their hub unless there is exactly one.
+    bool extended() const;
+
+private:
+    Hubs() = default;
+    Q_DISABLE_COPY(Hubs)
+
+    mutable QMutex m_mutex;
+    quint8 m_hubs = 1;
+};
