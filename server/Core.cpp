@@ -1,55 +1,125 @@
 #include "server/Core.h"
 
+#include "hardware/Crash.h"
+#include "hardware/CrashThread.h"
 #include "hardware/Hardware.h"
 #include "hardware/Hubs.h"
+#include "hardware/RecordInterpreter.h"
+#include "hardware/Sensors.h"
+#include "hardware/UsualThread.h"
 #include "records/CancelReport.h"
 #include "records/ErrorReport.h"
+#include "records/InitializeTask.h"
+#include "records/SensorsReport.h"
 #include "records/Task.h"
 #include "server/ThreadDeleter.h"
+#include "server/Translate.h"
 
 #include <QCanBus>
-#include <QCanBusDevice>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+
+#include <array>
 
 namespace {
-constexpr quint8 CancelCode = 0;
 
-const QString PluginName = QStringLiteral("socketcan");
-const QString InterfaceName = QStringLiteral("can0");
+namespace TaskCode {
+constexpr quint8 Cancel = 0;
+constexpr quint8 Initialize = 7;
+constexpr quint8 Sensors = 10;
+} // namespace TaskCode
+
+// The instrument's bus; tests and bench runs name another Qt CAN bus plug-in or interface.
+QString setting(const char* variable, const char* instrumentValue)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return value.isEmpty() ? QString::fromLatin1(instrumentValue) : value;
+}
+
+using WorkerFactory = UsualThread* (*)(const Task& task, QObject* parent);
+
+// The worker of each task code; a code without one is refused as an invalid task.
+const std::array<WorkerFactory, 15>& workerFactories()
+{
+    static const std::array<WorkerFactory, 15> factories{};
+    return factories;
+}
+
+QString frameErrorFlags(QCanBusFrame::FrameErrors errors)
+{
+    QStringList bits;
+    for (int bit = 0; bit < 32; ++bit) {
+        const quint32 value = quint32(1) << bit;
+        if (quint32(errors) & value)
+            bits.append(QStringLiteral("0x%1").arg(value, 0, 16));
+    }
+    return QStringLiteral("QFlags(%1)").arg(bits.join(QLatin1Char('|')));
+}
+
 } // namespace
 
 Core::Core(QObject* parent)
     : QObject(parent)
     , m_threadDeleter(new ThreadDeleter(this))
+    , m_crash(new Crash)
+    , m_elapsedTimer(new QElapsedTimer)
 {
-    m_canBusDevice = QCanBus::instance()->createDevice(PluginName, InterfaceName);
+    // Frames logged before the first task get times since the dispatcher came up.
+    m_elapsedTimer->start();
+
+    m_canBusDevice = QCanBus::instance()->createDevice(setting("SERVERSIDE_CAN_PLUGIN", "socketcan"),
+                                                       setting("SERVERSIDE_CAN_INTERFACE", "can0"));
     if (m_canBusDevice == nullptr) {
         qWarning().noquote() << "Core::Core, !(m_canBusDevice != nullptr)";
     } else {
         m_canBusDevice->setParent(this);
+        connect(m_canBusDevice, &QCanBusDevice::framesReceived, this, &Core::on_framesReceived);
+        connect(m_canBusDevice, &QCanBusDevice::errorOccurred, this, &Core::on_errorOccurred);
         if (!m_canBusDevice->connectDevice())
             qWarning().noquote() << "Core::Core, !m_canBusDevice->connectDevice()";
     }
     Hubs::instance()->setHubs(1);
 }
 
+Core::~Core()
+{
+    delete m_crash;
+    delete m_elapsedTimer;
+    deleteUsualThread();
+    // A thread blocked on a frame write must not wait for a main thread that waits for it: cut every
+    // thread off and drop the writes already queued, which releases their senders.
+    for (QThread* thread : findChildren<QThread*>(QString(), Qt::FindDirectChildrenOnly))
+        QObject::disconnect(thread, nullptr, this, nullptr);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    if (m_crashThread != nullptr)
+        on_crashFinished();
+    // Dropped workers end by themselves at their next time-out; a thread object must not die running.
+    for (QThread* thread : findChildren<QThread*>(QString(), Qt::FindDirectChildrenOnly))
+        thread->wait();
+}
+
 void Core::performTask(const Task* task)
 {
     const quint8 taskCode = task->code();
-    if (taskCode == CancelCode) {
-        CancelReport report;
+    auto answer = [&](Report&& report) {
         report.setIdentifier(task->identifier());
-        emit s_report(&report);
-        return;
-    }
-
-    auto refuse = [&](const QString& errorString) {
-        ErrorReport report;
-        report.setIdentifier(task->identifier());
-        report.setErrorString(errorString);
         emit s_report(&report);
     };
+    auto refuse = [&](const QString& errorString) {
+        ErrorReport report;
+        report.setErrorString(errorString);
+        answer(std::move(report));
+    };
 
+    if (taskCode == TaskCode::Cancel) {
+        if (m_crashThread == nullptr && m_usualThread != nullptr) {
+            startCrashThread();
+            deleteUsualThread();
+        }
+        answer(CancelReport());
+        return;
+    }
     if (m_canBusDevice == nullptr || m_canBusDevice->state() != QCanBusDevice::ConnectedState) {
         refuse(Hardware::ServerSide::Error::CanNotAccessDataBus()
                + QStringLiteral("\nCore::performTask, taskCode == %1, nullptr == m_canBusDevice || "
@@ -57,11 +127,66 @@ void Core::performTask(const Task* task)
                      .arg(taskCode));
         return;
     }
+    if (m_crashThread != nullptr) {
+        refuse(Hardware::ServerSide::Error::RunningSystemRecovery()
+               + QStringLiteral("\nCore::performTask, taskCode == %1, m_crashThread != nullptr\n").arg(taskCode)
+               + m_crashThread->state());
+        return;
+    }
+    if (m_usualThread != nullptr && !m_minorThread) {
+        if (taskCode == TaskCode::Sensors) {
+            SensorsReport report;
+            report.setHubsSensorsData(Sensors::instance()->hubsSensorsData());
+            answer(std::move(report));
+        } else {
+            refuse(Hardware::ServerSide::Error::RunningAnotherTask()
+                   + QStringLiteral("\nCore::performTask, taskCode == %1, m_minorThread == false, "
+                                    "m_usualThread != nullptr")
+                         .arg(taskCode));
+        }
+        return;
+    }
+    if (m_usualThread != nullptr)
+        deleteUsualThread();
 
     m_identifier = task->identifier();
-    // No worker exists for any code yet.
-    emitErrorReport(Hardware::ServerSide::Error::InvalidTask()
-                    + QStringLiteral("\nCore::performTask, taskCode == %1").arg(taskCode));
+    m_records.clear();
+    if (taskCode == TaskCode::Initialize)
+        Translate::translate(static_cast<const InitializeTask*>(task)->locale());
+    const WorkerFactory factory = taskCode < workerFactories().size() ? workerFactories()[taskCode] : nullptr;
+    if (factory == nullptr) {
+        emitErrorReport(Hardware::ServerSide::Error::InvalidTask()
+                        + QStringLiteral("\nCore::performTask, taskCode == %1").arg(taskCode));
+        return;
+    }
+    m_usualThread = factory(*task, this);
+    connect(m_usualThread, &UsualThread::s_report, this, &Core::on_report);
+    connect(m_usualThread, &UsualThread::s_writeCanBusFrame, this, &Core::on_usualWriteCanBusFrame,
+            Qt::BlockingQueuedConnection);
+    connect(m_usualThread, &UsualThread::s_error, this, &Core::on_error);
+    m_minorThread = taskCode == TaskCode::Sensors;
+    m_elapsedTimer->start();
+    m_usualThread->start(QThread::InheritPriority);
+}
+
+void Core::on_report(Report* report)
+{
+    // A report queued by a worker just before it was dropped must not answer for the current one.
+    if (sender() != m_usualThread)
+        return;
+    deleteUsualThread();
+    report->setRecords(RecordInterpreter::recordsToStringList(m_records));
+    emit s_report(report);
+}
+
+void Core::on_error(const QString& error)
+{
+    if (sender() != m_usualThread)
+        return;
+    if (m_crashThread == nullptr)
+        startCrashThread();
+    deleteUsualThread();
+    emitErrorReport(error);
 }
 
 void Core::emitErrorReport(const QString& errorString)
@@ -69,5 +194,107 @@ void Core::emitErrorReport(const QString& errorString)
     ErrorReport report;
     report.setIdentifier(m_identifier);
     report.setErrorString(errorString);
+    report.setRecords(RecordInterpreter::recordsToStringList(m_records));
     emit s_report(&report);
+}
+
+void Core::startCrashThread()
+{
+    m_crashThread = new CrashThread(this);
+    connect(m_crashThread, &CrashThread::s_writeCanBusFrame, this, &Core::on_crashWriteCanBusFrame,
+            Qt::BlockingQueuedConnection);
+    connect(m_crashThread, &QThread::finished, this, &Core::on_crashFinished);
+    m_crashThread->start(QThread::InheritPriority);
+}
+
+void Core::on_crashFinished()
+{
+    m_crashThread->wait();
+    m_crashThread->deleteLater();
+    m_crashThread = nullptr;
+}
+
+void Core::deleteUsualThread()
+{
+    m_threadDeleter->deleteThread(m_usualThread);
+    m_usualThread = nullptr;
+}
+
+void Core::appendRecord(const QCanBusFrame& frame, bool output)
+{
+    m_records.append(Record(quint32(m_elapsedTimer->elapsed()), frame, output));
+    cutRecords();
+}
+
+void Core::cutRecords()
+{
+    if (m_records.size() > MaxRecords)
+        m_records.removeFirst();
+}
+
+void Core::on_framesReceived()
+{
+    if (m_canBusDevice->framesAvailable() == 0)
+        return;
+    QList<QCanBusFrame> frames;
+    for (const QCanBusFrame& frame : m_canBusDevice->readAllFrames()) {
+        if (frame.frameType() == QCanBusFrame::DataFrame) {
+            frames.append(frame);
+            appendRecord(frame, false);
+        } else {
+            qWarning().noquote() << QStringLiteral(
+                                        "Core::on_framesReceived, frameType == %1, frameType != QCanBusFrame::DataFrame")
+                                        .arg(int(frame.frameType()));
+            qWarning().noquote() << frameErrorFlags(frame.error());
+        }
+    }
+    if (frames.isEmpty())
+        return;
+
+    bool failure = false;
+    for (const QCanBusFrame& frame : frames) {
+        if (m_crash->crash(frame)) {
+            failure = true;
+            break;
+        }
+    }
+    if (m_crashThread != nullptr) {
+        m_crashThread->updateCanBusFrameBuffer(frames);
+        return;
+    }
+    if (failure) {
+        startCrashThread();
+        if (m_usualThread != nullptr) {
+            deleteUsualThread();
+            emitErrorReport(m_crash->lastError());
+        }
+        return;
+    }
+    if (m_usualThread != nullptr)
+        m_usualThread->updateCanBusFrameBuffer(frames);
+}
+
+void Core::on_errorOccurred(QCanBusDevice::CanBusError)
+{
+    deleteUsualThread();
+    if (m_crashThread != nullptr)
+        return;
+    startCrashThread();
+    emitErrorReport(Hardware::ServerSide::Error::DataBusError()
+                    + QStringLiteral("\nCore::on_errorOccurred, error == %1").arg(m_canBusDevice->errorString()));
+}
+
+void Core::on_usualWriteCanBusFrame(const QCanBusFrame& frame)
+{
+    appendRecord(frame, true);
+    const bool written = m_canBusDevice != nullptr && m_canBusDevice->writeFrame(frame);
+    if (m_usualThread != nullptr)
+        m_usualThread->updateWriteCanBusFrameState(written);
+}
+
+void Core::on_crashWriteCanBusFrame(const QCanBusFrame& frame)
+{
+    if (m_canBusDevice == nullptr || m_crashThread == nullptr)
+        return;
+    m_crashThread->updateWriteCanBusFrameState(m_canBusDevice->writeFrame(frame));
 }
