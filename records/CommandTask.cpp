@@ -2,11 +2,7 @@
 
 #include "records/Stream.h"
 
-CommandTask::CommandTask(
-    quint32 identifier,
-    const QByteArray& command,
-    const QByteArray& parameters,
-    quint16 pause)
+CommandTask::CommandTask(quint32 identifier, const QByteArray& command, const QByteArray& parameters, quint16 pause)
     : Task(identifier)
     , m_command(command)
     , m_parameters(parameters)

@@ -9,12 +9,18 @@ quint8 EriReport::code() const
 
 QByteArray EriReport::toByteArray() const
 {
-    return Stream::encode(m_identifier, m_records, m_cycles, m_pulseSamples, m_pauseSamples, m_pulseSamplesBeginningsTimeStamps, m_pauseSamplesBeginningsTimeStamps, m_outputCurrentPulseSamples, m_outputCurrentPauseSamples, m_outputVoltagePulseSamples, m_outputVoltagePauseSamples, m_channelsInputVoltagePulseSamples, m_channelsInputVoltagePauseSamples);
+    return Stream::encode(m_identifier, m_records, m_cycles, m_pulseSamples, m_pauseSamples,
+        m_pulseSamplesBeginningsTimeStamps, m_pauseSamplesBeginningsTimeStamps, m_outputCurrentPulseSamples,
+        m_outputCurrentPauseSamples, m_outputVoltagePulseSamples, m_outputVoltagePauseSamples,
+        m_channelsInputVoltagePulseSamples, m_channelsInputVoltagePauseSamples);
 }
 
 void EriReport::fromByteArray(const QByteArray& body)
 {
-    Stream::decode(body, m_identifier, m_records, m_cycles, m_pulseSamples, m_pauseSamples, m_pulseSamplesBeginningsTimeStamps, m_pauseSamplesBeginningsTimeStamps, m_outputCurrentPulseSamples, m_outputCurrentPauseSamples, m_outputVoltagePulseSamples, m_outputVoltagePauseSamples, m_channelsInputVoltagePulseSamples, m_channelsInputVoltagePauseSamples);
+    Stream::decode(body, m_identifier, m_records, m_cycles, m_pulseSamples, m_pauseSamples,
+        m_pulseSamplesBeginningsTimeStamps, m_pauseSamplesBeginningsTimeStamps, m_outputCurrentPulseSamples,
+        m_outputCurrentPauseSamples, m_outputVoltagePulseSamples, m_outputVoltagePauseSamples,
+        m_channelsInputVoltagePulseSamples, m_channelsInputVoltagePauseSamples);
 }
 
 void EriReport::reset()
@@ -78,12 +84,14 @@ void EriReport::setOutputVoltagePauseSamples(const QList<QVector<float>>& output
     m_outputVoltagePauseSamples = outputVoltagePauseSamples;
 }
 
-void EriReport::setChannelsInputVoltagePulseSamples(const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePulseSamples)
+void EriReport::setChannelsInputVoltagePulseSamples(
+    const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePulseSamples)
 {
     m_channelsInputVoltagePulseSamples = channelsInputVoltagePulseSamples;
 }
 
-void EriReport::setChannelsInputVoltagePauseSamples(const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePauseSamples)
+void EriReport::setChannelsInputVoltagePauseSamples(
+    const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePauseSamples)
 {
     m_channelsInputVoltagePauseSamples = channelsInputVoltagePauseSamples;
 }

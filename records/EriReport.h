@@ -1,5 +1,5 @@
 #pragma once
-// The samples of one resistivity imaging measurement per half-cycle: output current, output voltage and per channel the input voltage.
+// The samples of one resistivity imaging measurement per half-cycle: output current and voltage, input voltages.
 // Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
 
 #include "records/Report.h"
@@ -27,8 +27,10 @@ public:
     void setOutputCurrentPauseSamples(const QList<QVector<float>>& outputCurrentPauseSamples);
     void setOutputVoltagePulseSamples(const QList<QVector<float>>& outputVoltagePulseSamples);
     void setOutputVoltagePauseSamples(const QList<QVector<float>>& outputVoltagePauseSamples);
-    void setChannelsInputVoltagePulseSamples(const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePulseSamples);
-    void setChannelsInputVoltagePauseSamples(const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePauseSamples);
+    void setChannelsInputVoltagePulseSamples(
+        const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePulseSamples);
+    void setChannelsInputVoltagePauseSamples(
+        const QMap<quint8, QList<QVector<float>>>& channelsInputVoltagePauseSamples);
 
     quint8 cycles() const;
     quint16 pulseSamples() const;

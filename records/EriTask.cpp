@@ -2,11 +2,8 @@
 
 #include "records/Stream.h"
 
-EriTask::EriTask(
-    quint32 identifier,
-    const QPair<HubElectrode, HubElectrode>& abHubsElectrodes,
-    const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes,
-    bool passAbElectrodes)
+EriTask::EriTask(quint32 identifier, const QPair<HubElectrode, HubElectrode>& abHubsElectrodes,
+    const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes, bool passAbElectrodes)
     : Task(identifier)
     , m_abHubsElectrodes(abHubsElectrodes)
     , m_channelsMnHubsElectrodes(channelsMnHubsElectrodes)

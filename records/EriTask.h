@@ -1,5 +1,5 @@
 #pragma once
-// One resistivity imaging measurement: the current electrodes A, B and per receiver channel the potential electrodes M, N.
+// One resistivity imaging measurement: current electrodes A, B and per receiver channel potential electrodes M, N.
 // Decoded on the main thread; its worker reads its own copy.
 
 #include "records/Task.h"
@@ -13,11 +13,8 @@ class EriTask : public Task
 {
 public:
     EriTask() = default;
-    EriTask(
-        quint32 identifier,
-        const QPair<HubElectrode, HubElectrode>& abHubsElectrodes,
-        const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes,
-        bool passAbElectrodes);
+    EriTask(quint32 identifier, const QPair<HubElectrode, HubElectrode>& abHubsElectrodes,
+        const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes, bool passAbElectrodes);
 
     quint8 code() const override;
     QByteArray toByteArray() const override;

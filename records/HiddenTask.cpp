@@ -2,17 +2,8 @@
 
 #include "records/Stream.h"
 
-HiddenTask::HiddenTask(
-    quint32 identifier,
-    bool open,
-    bool plus,
-    quint8 aElectrode,
-    quint8 bElectrode,
-    quint16 pulseDuration,
-    quint16 samples,
-    float outputVoltage,
-    float bridgeResistance,
-    float targetResistance)
+HiddenTask::HiddenTask(quint32 identifier, bool open, bool plus, quint8 aElectrode, quint8 bElectrode,
+    quint16 pulseDuration, quint16 samples, float outputVoltage, float bridgeResistance, float targetResistance)
     : Task(identifier)
     , m_open(open)
     , m_plus(plus)
@@ -33,12 +24,14 @@ quint8 HiddenTask::code() const
 
 QByteArray HiddenTask::toByteArray() const
 {
-    return Stream::encode(m_identifier, m_open, m_plus, m_aElectrode, m_bElectrode, m_pulseDuration, m_samples, m_outputVoltage, m_bridgeResistance, m_targetResistance);
+    return Stream::encode(m_identifier, m_open, m_plus, m_aElectrode, m_bElectrode, m_pulseDuration, m_samples,
+        m_outputVoltage, m_bridgeResistance, m_targetResistance);
 }
 
 void HiddenTask::fromByteArray(const QByteArray& body)
 {
-    Stream::decode(body, m_identifier, m_open, m_plus, m_aElectrode, m_bElectrode, m_pulseDuration, m_samples, m_outputVoltage, m_bridgeResistance, m_targetResistance);
+    Stream::decode(body, m_identifier, m_open, m_plus, m_aElectrode, m_bElectrode, m_pulseDuration, m_samples,
+        m_outputVoltage, m_bridgeResistance, m_targetResistance);
 }
 
 bool HiddenTask::open() const

@@ -8,17 +8,8 @@ class HiddenTask : public Task
 {
 public:
     HiddenTask() = default;
-    HiddenTask(
-        quint32 identifier,
-        bool open,
-        bool plus,
-        quint8 aElectrode,
-        quint8 bElectrode,
-        quint16 pulseDuration,
-        quint16 samples,
-        float outputVoltage,
-        float bridgeResistance,
-        float targetResistance);
+    HiddenTask(quint32 identifier, bool open, bool plus, quint8 aElectrode, quint8 bElectrode, quint16 pulseDuration,
+        quint16 samples, float outputVoltage, float bridgeResistance, float targetResistance);
 
     quint8 code() const override;
     QByteArray toByteArray() const override;

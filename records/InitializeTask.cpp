@@ -2,10 +2,7 @@
 
 #include "records/Stream.h"
 
-InitializeTask::InitializeTask(
-    quint32 identifier,
-    quint8 locale,
-    bool resetAssignedFactors,
+InitializeTask::InitializeTask(quint32 identifier, quint8 locale, bool resetAssignedFactors,
     const QMap<quint8, float>& hardwareIdentifiersAssignedFactors)
     : Task(identifier)
     , m_locale(locale)

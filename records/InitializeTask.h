@@ -10,10 +10,7 @@ class InitializeTask : public Task
 {
 public:
     InitializeTask() = default;
-    InitializeTask(
-        quint32 identifier,
-        quint8 locale,
-        bool resetAssignedFactors,
+    InitializeTask(quint32 identifier, quint8 locale, bool resetAssignedFactors,
         const QMap<quint8, float>& hardwareIdentifiersAssignedFactors);
 
     quint8 code() const override;

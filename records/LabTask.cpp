@@ -2,22 +2,9 @@
 
 #include "records/Stream.h"
 
-LabTask::LabTask(
-    quint32 identifier,
-    Test test,
-    const QVector<QPair<quint8, quint8>>& rowsRelays,
-    const QVector<quint8>& rows,
-    quint8 hub,
-    quint8 hardwareIdentifier,
-    quint8 firstRelay,
-    quint8 lastRelay,
-    quint16 cycles,
-    quint16 pulse,
-    quint16 pause,
-    quint16 samples,
-    quint16 voltageIndex,
-    bool convert,
-    bool positive,
+LabTask::LabTask(quint32 identifier, Test test, const QVector<QPair<quint8, quint8>>& rowsRelays,
+    const QVector<quint8>& rows, quint8 hub, quint8 hardwareIdentifier, quint8 firstRelay, quint8 lastRelay,
+    quint16 cycles, quint16 pulse, quint16 pause, quint16 samples, quint16 voltageIndex, bool convert, bool positive,
     bool plus)
     : Task(identifier)
     , m_test(test)
@@ -45,12 +32,14 @@ quint8 LabTask::code() const
 
 QByteArray LabTask::toByteArray() const
 {
-    return Stream::encode(m_identifier, m_test, m_rowsRelays, m_rows, m_hub, m_hardwareIdentifier, m_firstRelay, m_lastRelay, m_cycles, m_pulse, m_pause, m_samples, m_voltageIndex, m_convert, m_positive, m_plus);
+    return Stream::encode(m_identifier, m_test, m_rowsRelays, m_rows, m_hub, m_hardwareIdentifier, m_firstRelay,
+        m_lastRelay, m_cycles, m_pulse, m_pause, m_samples, m_voltageIndex, m_convert, m_positive, m_plus);
 }
 
 void LabTask::fromByteArray(const QByteArray& body)
 {
-    Stream::decode(body, m_identifier, m_test, m_rowsRelays, m_rows, m_hub, m_hardwareIdentifier, m_firstRelay, m_lastRelay, m_cycles, m_pulse, m_pause, m_samples, m_voltageIndex, m_convert, m_positive, m_plus);
+    Stream::decode(body, m_identifier, m_test, m_rowsRelays, m_rows, m_hub, m_hardwareIdentifier, m_firstRelay,
+        m_lastRelay, m_cycles, m_pulse, m_pause, m_samples, m_voltageIndex, m_convert, m_positive, m_plus);
 }
 
 LabTask::Test LabTask::test() const

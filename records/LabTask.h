@@ -32,23 +32,10 @@ public:
     };
 
     LabTask() = default;
-    LabTask(
-        quint32 identifier,
-        Test test,
-        const QVector<QPair<quint8, quint8>>& rowsRelays,
-        const QVector<quint8>& rows,
-        quint8 hub,
-        quint8 hardwareIdentifier,
-        quint8 firstRelay,
-        quint8 lastRelay,
-        quint16 cycles,
-        quint16 pulse,
-        quint16 pause,
-        quint16 samples,
-        quint16 voltageIndex,
-        bool convert,
-        bool positive,
-        bool plus);
+    LabTask(quint32 identifier, Test test, const QVector<QPair<quint8, quint8>>& rowsRelays,
+        const QVector<quint8>& rows, quint8 hub, quint8 hardwareIdentifier, quint8 firstRelay, quint8 lastRelay,
+        quint16 cycles, quint16 pulse, quint16 pause, quint16 samples, quint16 voltageIndex, bool convert,
+        bool positive, bool plus);
 
     quint8 code() const override;
     QByteArray toByteArray() const override;

@@ -58,9 +58,8 @@ void SensorsData::setSensors(const QSet<quint8>& sensors)
 
 QDataStream& operator<<(QDataStream& stream, const SensorsData& sensorsData)
 {
-    return stream << sensorsData.sensors() << sensorsData.externalSupplyVoltage()
-                  << sensorsData.internalSupplyVoltage() << sensorsData.circuitBreaker()
-                  << sensorsData.batteryCharge();
+    return stream << sensorsData.sensors() << sensorsData.externalSupplyVoltage() << sensorsData.internalSupplyVoltage()
+                  << sensorsData.circuitBreaker() << sensorsData.batteryCharge();
 }
 
 QDataStream& operator>>(QDataStream& stream, SensorsData& sensorsData)

@@ -2,20 +2,9 @@
 
 #include "records/Stream.h"
 
-SettingsTask::SettingsTask(
-    quint32 identifier,
-    float coefficientOfVariation,
-    float maximumOutputPower,
-    quint8 maximumStackings,
-    quint8 minimumStackings,
-    float outputVoltage,
-    quint16 pauseDelay,
-    quint16 pauseSamples,
-    quint16 pulseDelay,
-    quint16 pulseSamples,
-    quint16 selfPotentialSamples,
-    bool sixtySamplesPerSecond,
-    bool tempest)
+SettingsTask::SettingsTask(quint32 identifier, float coefficientOfVariation, float maximumOutputPower,
+    quint8 maximumStackings, quint8 minimumStackings, float outputVoltage, quint16 pauseDelay, quint16 pauseSamples,
+    quint16 pulseDelay, quint16 pulseSamples, quint16 selfPotentialSamples, bool sixtySamplesPerSecond, bool tempest)
     : Task(identifier)
     , m_coefficientOfVariation(coefficientOfVariation)
     , m_maximumOutputPower(maximumOutputPower)
@@ -39,12 +28,16 @@ quint8 SettingsTask::code() const
 
 QByteArray SettingsTask::toByteArray() const
 {
-    return Stream::encode(m_identifier, m_coefficientOfVariation, m_maximumOutputPower, m_maximumStackings, m_minimumStackings, m_outputVoltage, m_pauseDelay, m_pauseSamples, m_pulseDelay, m_pulseSamples, m_selfPotentialSamples, m_sixtySamplesPerSecond, m_tempest);
+    return Stream::encode(m_identifier, m_coefficientOfVariation, m_maximumOutputPower, m_maximumStackings,
+        m_minimumStackings, m_outputVoltage, m_pauseDelay, m_pauseSamples, m_pulseDelay, m_pulseSamples,
+        m_selfPotentialSamples, m_sixtySamplesPerSecond, m_tempest);
 }
 
 void SettingsTask::fromByteArray(const QByteArray& body)
 {
-    Stream::decode(body, m_identifier, m_coefficientOfVariation, m_maximumOutputPower, m_maximumStackings, m_minimumStackings, m_outputVoltage, m_pauseDelay, m_pauseSamples, m_pulseDelay, m_pulseSamples, m_selfPotentialSamples, m_sixtySamplesPerSecond, m_tempest);
+    Stream::decode(body, m_identifier, m_coefficientOfVariation, m_maximumOutputPower, m_maximumStackings,
+        m_minimumStackings, m_outputVoltage, m_pauseDelay, m_pauseSamples, m_pulseDelay, m_pulseSamples,
+        m_selfPotentialSamples, m_sixtySamplesPerSecond, m_tempest);
 }
 
 int SettingsTask::timeout() const

@@ -8,20 +8,9 @@ class SettingsTask : public Task
 {
 public:
     SettingsTask() = default;
-    SettingsTask(
-        quint32 identifier,
-        float coefficientOfVariation,
-        float maximumOutputPower,
-        quint8 maximumStackings,
-        quint8 minimumStackings,
-        float outputVoltage,
-        quint16 pauseDelay,
-        quint16 pauseSamples,
-        quint16 pulseDelay,
-        quint16 pulseSamples,
-        quint16 selfPotentialSamples,
-        bool sixtySamplesPerSecond,
-        bool tempest);
+    SettingsTask(quint32 identifier, float coefficientOfVariation, float maximumOutputPower, quint8 maximumStackings,
+        quint8 minimumStackings, float outputVoltage, quint16 pauseDelay, quint16 pauseSamples, quint16 pulseDelay,
+        quint16 pulseSamples, quint16 selfPotentialSamples, bool sixtySamplesPerSecond, bool tempest);
 
     quint8 code() const override;
     QByteArray toByteArray() const override;

@@ -2,9 +2,7 @@
 
 #include "records/Stream.h"
 
-SpTask::SpTask(
-    quint32 identifier,
-    const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes)
+SpTask::SpTask(quint32 identifier, const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes)
     : Task(identifier)
     , m_channelsMnHubsElectrodes(channelsMnHubsElectrodes)
 {

@@ -13,9 +13,7 @@ class SpTask : public Task
 {
 public:
     SpTask() = default;
-    SpTask(
-        quint32 identifier,
-        const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes);
+    SpTask(quint32 identifier, const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes);
 
     quint8 code() const override;
     QByteArray toByteArray() const override;

@@ -2,16 +2,8 @@
 
 #include "records/Stream.h"
 
-StandTask::StandTask(
-    quint32 identifier,
-    Test test,
-    quint8 hardwareIdentifier,
-    quint8 firstRelay,
-    quint8 lastRelay,
-    quint8 rows,
-    quint16 time,
-    quint16 cycles,
-    bool am)
+StandTask::StandTask(quint32 identifier, Test test, quint8 hardwareIdentifier, quint8 firstRelay, quint8 lastRelay,
+    quint8 rows, quint16 time, quint16 cycles, bool am)
     : Task(identifier)
     , m_test(test)
     , m_hardwareIdentifier(hardwareIdentifier)
@@ -31,12 +23,14 @@ quint8 StandTask::code() const
 
 QByteArray StandTask::toByteArray() const
 {
-    return Stream::encode(m_identifier, m_test, m_hardwareIdentifier, m_firstRelay, m_lastRelay, m_rows, m_time, m_cycles, m_am);
+    return Stream::encode(
+        m_identifier, m_test, m_hardwareIdentifier, m_firstRelay, m_lastRelay, m_rows, m_time, m_cycles, m_am);
 }
 
 void StandTask::fromByteArray(const QByteArray& body)
 {
-    Stream::decode(body, m_identifier, m_test, m_hardwareIdentifier, m_firstRelay, m_lastRelay, m_rows, m_time, m_cycles, m_am);
+    Stream::decode(
+        body, m_identifier, m_test, m_hardwareIdentifier, m_firstRelay, m_lastRelay, m_rows, m_time, m_cycles, m_am);
 }
 
 StandTask::Test StandTask::test() const

@@ -18,16 +18,8 @@ public:
     };
 
     StandTask() = default;
-    StandTask(
-        quint32 identifier,
-        Test test,
-        quint8 hardwareIdentifier,
-        quint8 firstRelay,
-        quint8 lastRelay,
-        quint8 rows,
-        quint16 time,
-        quint16 cycles,
-        bool am);
+    StandTask(quint32 identifier, Test test, quint8 hardwareIdentifier, quint8 firstRelay, quint8 lastRelay,
+        quint8 rows, quint16 time, quint16 cycles, bool am);
 
     quint8 code() const override;
     QByteArray toByteArray() const override;

@@ -1,7 +1,6 @@
 #pragma once
-// The body codec of every record: writes fields with Qt's stream operators and reads them back element by
-// element, so that a count from the network never makes the reader allocate ahead of bytes that have arrived.
-// Stateless; any thread.
+// The body codec of every record: Qt's operators write, and reading goes element by element, so that a count
+// from the network never makes the reader allocate ahead of the bytes that have arrived. Stateless; any thread.
 
 #include "server/Customize.h"
 
