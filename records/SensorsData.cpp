@@ -1,37 +1,53 @@
 #include "records/SensorsData.h"
 
-#include <QDataStream>
+#include "records/Stream.h"
 
-namespace {
-namespace Sensor {
-constexpr quint8 ExternalSupplyVoltage = 0;
-constexpr quint8 InternalSupplyVoltage = 1;
-constexpr quint8 CircuitBreaker = 2;
-constexpr quint8 BatteryCharge = 3;
-} // namespace Sensor
-} // namespace
+const QSet<quint8>& SensorsData::sensors() const
+{
+    return m_sensors;
+}
+
+float SensorsData::externalSupplyVoltage() const
+{
+    return m_externalSupplyVoltage;
+}
+
+float SensorsData::internalSupplyVoltage() const
+{
+    return m_internalSupplyVoltage;
+}
+
+bool SensorsData::circuitBreaker() const
+{
+    return m_circuitBreaker;
+}
+
+bool SensorsData::batteryCharge() const
+{
+    return m_batteryCharge;
+}
 
 void SensorsData::setExternalSupplyVoltage(float externalSupplyVoltage)
 {
-    m_sensors.insert(Sensor::ExternalSupplyVoltage);
+    m_sensors.insert(ExternalSupplyVoltage);
     m_externalSupplyVoltage = externalSupplyVoltage;
 }
 
 void SensorsData::setInternalSupplyVoltage(float internalSupplyVoltage)
 {
-    m_sensors.insert(Sensor::InternalSupplyVoltage);
+    m_sensors.insert(InternalSupplyVoltage);
     m_internalSupplyVoltage = internalSupplyVoltage;
 }
 
 void SensorsData::setCircuitBreaker(bool circuitBreaker)
 {
-    m_sensors.insert(Sensor::CircuitBreaker);
+    m_sensors.insert(CircuitBreaker);
     m_circuitBreaker = circuitBreaker;
 }
 
 void SensorsData::setBatteryCharge(bool batteryCharge)
 {
-    m_sensors.insert(Sensor::BatteryCharge);
+    m_sensors.insert(BatteryCharge);
     m_batteryCharge = batteryCharge;
 }
 
@@ -42,9 +58,8 @@ void SensorsData::setSensors(const QSet<quint8>& sensors)
 
 QDataStream& operator<<(QDataStream& stream, const SensorsData& sensorsData)
 {
-    return stream << sensorsData.sensors() << sensorsData.externalSupplyVoltage()
-                  << sensorsData.internalSupplyVoltage() << sensorsData.circuitBreaker()
-                  << sensorsData.batteryCharge();
+    return stream << sensorsData.sensors() << sensorsData.externalSupplyVoltage() << sensorsData.internalSupplyVoltage()
+                  << sensorsData.circuitBreaker() << sensorsData.batteryCharge();
 }
 
 QDataStream& operator>>(QDataStream& stream, SensorsData& sensorsData)
@@ -54,12 +69,16 @@ QDataStream& operator>>(QDataStream& stream, SensorsData& sensorsData)
     float internalSupplyVoltage = 0.0f;
     bool circuitBreaker = false;
     bool batteryCharge = false;
-    stream >> sensors >> externalSupplyVoltage >> internalSupplyVoltage >> circuitBreaker >> batteryCharge;
+    Stream::read(stream, sensors);
+    Stream::read(stream, externalSupplyVoltage);
+    Stream::read(stream, internalSupplyVoltage);
+    Stream::read(stream, circuitBreaker);
+    Stream::read(stream, batteryCharge);
+    // The setters mark their readings present; the set read last puts back what the wire said.
     sensorsData.setExternalSupplyVoltage(externalSupplyVoltage);
     sensorsData.setInternalSupplyVoltage(internalSupplyVoltage);
     sensorsData.setCircuitBreaker(circuitBreaker);
     sensorsData.setBatteryCharge(batteryCharge);
-    // Last, so that the set is exactly what was on the wire although the setters ran.
     sensorsData.setSensors(sensors);
     return stream;
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The answer to a cancel task: the identifier and the log alone.
+// Built on the main thread by the dispatcher.
+
+#include "records/Report.h"
+
+class CancelReport : public Report
+{
+public:
+    CancelReport() = default;
+
+    quint8 code() const override;
+    QByteArray toByteArray() const override;
+    void fromByteArray(const QByteArray& body) override;
+    void reset() override;
+};

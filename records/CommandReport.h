@@ -1,0 +1,25 @@
+#pragma once
+// The result text of one module operation.
+// Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
+
+#include "records/Report.h"
+
+#include <QString>
+
+class CommandReport : public Report
+{
+public:
+    CommandReport() = default;
+
+    quint8 code() const override;
+    QByteArray toByteArray() const override;
+    void fromByteArray(const QByteArray& body) override;
+    void reset() override;
+
+    void setResult(const QString& result);
+
+    const QString& result() const;
+
+private:
+    QString m_result;
+};

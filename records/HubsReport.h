@@ -1,0 +1,16 @@
+#pragma once
+// Confirms the hub count that was set: the identifier and the log alone.
+// Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
+
+#include "records/Report.h"
+
+class HubsReport : public Report
+{
+public:
+    HubsReport() = default;
+
+    quint8 code() const override;
+    QByteArray toByteArray() const override;
+    void fromByteArray(const QByteArray& body) override;
+    void reset() override;
+};

@@ -1,0 +1,16 @@
+#pragma once
+// Builds the task class of a record's code, ready for fromByteArray.
+// Stateless; any thread.
+
+#include "records/Task.h"
+
+#include <memory>
+
+class Tasks
+{
+public:
+    Tasks() = delete;
+
+    // Null for a code that no task has (4, the error report's, and 15 to 255).
+    static std::unique_ptr<Task> create(quint8 code);
+};
