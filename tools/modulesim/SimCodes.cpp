@@ -14,7 +14,7 @@ struct MessageName
     const char* name;
 };
 
-constexpr MessageName s_messageNames[] = {
+constexpr MessageName MessageNames[] = {
     {10, "ReSMWrite"}, {14, "ReFirmware"}, {15, "RePing"}, {24, "ReSMRead"}, {25, "ReSMGetC"},
     {26, "ReSMSetC"}, {27, "ReSMFuse"}, {28, "SMOff"}, {29, "ReSMReset"}, {30, "ReSMInt"},
     {31, "ReSMExt"}, {40, "ReTWrite"}, {41, "ReTRead"}, {42, "TOff"}, {43, "ReTStop"},
@@ -77,7 +77,7 @@ const Exchange* exchange(quint8 command)
 
 const char* messageName(quint8 message)
 {
-    for (const MessageName& row : s_messageNames) {
+    for (const MessageName& row : MessageNames) {
         if (row.message == message)
             return row.name;
     }

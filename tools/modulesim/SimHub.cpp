@@ -1,5 +1,6 @@
 #include "SimHub.h"
 
+#include "SimCodes.h"
 #include "SimInstrument.h"
 #include "VirtualCanLine.h"
 
@@ -128,11 +129,14 @@ void SimHub::readLine(Client* client, const QByteArray& line)
     if (!VirtualCanLine::parseFrame(rest, frame))
         return;
     const double time = m_instrument->now();
-    if (m_verbose)
-        print("rx", client->number, rest);
+    if (m_verbose) {
+        const SimCodes::Exchange* exchange =
+            frame.payload().isEmpty() ? nullptr : SimCodes::exchange(quint8(frame.payload().at(0)));
+        print("rx", client->number, rest, exchange != nullptr ? exchange->name : "?");
+    }
     // As the hub does: the other clients of the same bus get the frame as it came.
     for (Client* other : qAsConst(m_clients)) {
-        if (other != client && other->bus == client->bus)
+        if (other != client && other->bus == client->bus && (other->testDevice || VirtualCanLine::plain(frame)))
             write(other, rest);
     }
     const QList<SimOutput> outputs = m_instrument->receive(frame, client->number, time);
@@ -158,6 +162,15 @@ void SimHub::send(const SimOutput& output)
 
 void SimHub::deliver(const SimOutput& output)
 {
+    if (m_verbose) {
+        if (output.kind == SimOutput::Kind::DeviceError)
+            print("tx", 0, "error:" + output.errorText.toUtf8());
+        for (const QCanBusFrame& frame : output.frames) {
+            const QByteArray payload = frame.payload();
+            print("tx", 0, VirtualCanLine::frame(frame),
+                  payload.isEmpty() ? "?" : SimCodes::messageName(quint8(payload.at(0))));
+        }
+    }
     for (Client* client : qAsConst(m_clients)) {
         if (client->bus.isEmpty() || client->socket->state() != QAbstractSocket::ConnectedState)
             continue;
@@ -184,14 +197,13 @@ void SimHub::deliver(const SimOutput& output)
 
 void SimHub::write(Client* client, const QByteArray& line)
 {
-    if (m_verbose)
-        print("tx", client->number, line);
     client->socket->write(line + '\n');
     client->socket->flush();
 }
 
-void SimHub::print(const char* direction, int client, const QByteArray& text) const
+// Client 0 stands for every client.
+void SimHub::print(const char* direction, int client, const QByteArray& text, const char* name) const
 {
-    std::printf("%10.3f %s #%d %s\n", m_instrument->now(), direction, client, text.constData());
+    std::printf("%10.3f %s #%d %s %s\n", m_instrument->now(), direction, client, text.constData(), name);
     std::fflush(stdout);
 }

@@ -37,7 +37,7 @@ private:
     void readLine(Client* client, const QByteArray& line);
     void deliver(const SimOutput& output);
     void write(Client* client, const QByteArray& line);
-    void print(const char* direction, int client, const QByteArray& text) const;
+    void print(const char* direction, int client, const QByteArray& text, const char* name = "") const;
 
     SimInstrument* m_instrument;
     QTcpServer* m_server = nullptr;
