@@ -1,0 +1,76 @@
+#pragma once
+// The instrument's modules, simulated on the virtual CAN bus: owns the hub on 127.0.0.1:35468 and answers
+// on its own thread, so replies never wait for a test's event loop. Every member may be called from any
+// thread; the waits serve the calling thread's events meanwhile.
+
+#include "SimCodes.h"
+#include "SimFrame.h"
+#include "SimModule.h"
+#include "SimWhen.h"
+
+#include <QCanBusDevice>
+#include <QList>
+#include <QThread>
+
+#include <memory>
+
+class SimHub;
+struct SimOutput;
+class SimInstrument;
+
+class ModuleSim
+{
+public:
+    explicit ModuleSim(int hubs = 1);
+    ~ModuleSim();
+
+    ModuleSim(const ModuleSim&) = delete;
+    ModuleSim& operator=(const ModuleSim&) = delete;
+
+    // Starts the thread and listens; false when the hub's port is taken.
+    bool start();
+    // Prints every line in and out on standard output.
+    void setVerbose(bool verbose);
+    // Rebuilds every module with its defaults.
+    void setHubs(int hubs);
+    int hubs() const;
+
+    SimModule module(quint8 hub, quint8 hardwareIdentifier);
+    SimModule supplyManager(quint8 hub = 0);
+    SimModule transmitter();
+    SimModule transmitterController();
+    SimModule switchModule(quint8 hub, int block);
+    SimModule receiver(quint8 hardwareIdentifier);
+
+    // Scripted events. An immediate one has reached the sockets when the call returns.
+    void inject(const QCanBusFrame& frame, const SimWhen& when = SimWhen::now());
+    void inject(const QList<QCanBusFrame>& frames, const SimWhen& when = SimWhen::now());
+    // TOff from the transmitter, SMOff from the supply manager of the hub, TCOff from the controller.
+    void failure(quint8 message, quint8 reason, const SimWhen& when = SimWhen::now(), quint8 hub = 0);
+    // One framesReceived with all frames for the test plug-in; Qt's plug-in gets them one by one.
+    void batch(const QList<QCanBusFrame>& frames, const SimWhen& when = SimWhen::now());
+    // errorOccurred of the test plug-in.
+    void deviceError(const QString& text, QCanBusDevice::CanBusError error = QCanBusDevice::ReadError,
+                     const SimWhen& when = SimWhen::now());
+
+    // Every frame the hub's clients wrote, oldest first.
+    QList<SimFrame> received() const;
+    bool waitForFrames(int count, int timeout = 5000);
+    // Waits until that many clients have sent their connect line, as a CAN device does once connected.
+    bool waitForConnection(int count = 1, int timeout = 5000);
+    int connections() const;
+    // Milliseconds on the clock of received().
+    double elapsed() const;
+
+    // Empties the log and the counters; faults and data stay.
+    void clear();
+    // Back to the state after construction, but for the connections.
+    void reset();
+
+private:
+    void schedule(const SimWhen& when, const SimOutput& output);
+
+    std::unique_ptr<SimInstrument> m_instrument;
+    QThread m_thread;
+    SimHub* m_hub;
+};

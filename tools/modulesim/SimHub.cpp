@@ -1,0 +1,209 @@
+#include "SimHub.h"
+
+#include "SimCodes.h"
+#include "SimInstrument.h"
+#include "VirtualCanLine.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+
+namespace {
+
+// Linux clears quick-ack mode after a while; without it our ACKs wait ~40 ms and Nagle on the peer
+// holds its next frame for as long.
+void quickAck(QTcpSocket* socket)
+{
+    const int on = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+} // namespace
+
+// A child of its socket and the context of its connections, so that neither outlives the other and no
+// queued call reaches a client that is gone.
+struct SimHub::Client : QObject
+{
+    explicit Client(QTcpSocket* socket)
+        : QObject(socket)
+        , socket(socket)
+    {
+    }
+
+    QTcpSocket* socket;
+    int number = 0;
+    QByteArray buffer;
+    QByteArray bus;          // empty until the client has sent its connect line
+    bool testDevice = false; // speaks the extra lines of the test plug-in
+};
+
+SimHub::SimHub(SimInstrument* instrument)
+    : m_instrument(instrument)
+{
+}
+
+bool SimHub::listen()
+{
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &SimHub::on_newConnection);
+    return m_server->listen(QHostAddress::LocalHost, Port);
+}
+
+void SimHub::shutdown()
+{
+    // The server with its sockets and clients, and pending delayed sends, are children: deleted here, on
+    // their own thread.
+    m_clients.clear();
+    const QObjectList owned = children();
+    qDeleteAll(owned);
+    m_server = nullptr;
+}
+
+void SimHub::on_newConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        quickAck(socket);
+        auto* client = new Client(socket);
+        client->number = m_nextNumber++;
+        m_clients.append(client);
+        connect(socket, &QTcpSocket::readyRead, client, [this, client] { on_readyRead(client); });
+        // Queued: a write may drop the connection while a delivery walks the client list.
+        connect(socket, &QTcpSocket::disconnected, client, [this, client] { on_disconnected(client); },
+                Qt::QueuedConnection);
+    }
+}
+
+void SimHub::on_readyRead(Client* client)
+{
+    client->buffer += client->socket->readAll();
+    quickAck(client->socket);
+    int end;
+    while ((end = client->buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = client->buffer.left(end);
+        client->buffer.remove(0, end + 1);
+        readLine(client, line);
+    }
+}
+
+void SimHub::on_disconnected(Client* client)
+{
+    if (!client->bus.isEmpty())
+        m_instrument->connection(-1);
+    if (m_verbose)
+        print("--", client->number, "disconnected");
+    m_clients.removeOne(client);
+    client->socket->disconnect(client);
+    client->socket->deleteLater();
+}
+
+void SimHub::readLine(Client* client, const QByteArray& line)
+{
+    const int colon = line.indexOf(':');
+    if (colon < 0)
+        return;
+    const QByteArray head = line.left(colon);
+    const QByteArray rest = line.mid(colon + 1);
+    if (head == "connect") {
+        if (client->bus.isEmpty())
+            m_instrument->connection(+1);
+        client->bus = rest;
+        if (m_verbose)
+            print("--", client->number, "connect:" + rest);
+        return;
+    }
+    if (head == "hello") {
+        client->testDevice = rest == "testcan";
+        return;
+    }
+    if (client->bus.isEmpty() || head != client->bus)
+        return;
+
+    QCanBusFrame frame;
+    if (!VirtualCanLine::parseFrame(rest, frame))
+        return;
+    const double time = m_instrument->now();
+    if (m_verbose) {
+        const SimCodes::Exchange* exchange =
+            frame.payload().isEmpty() ? nullptr : SimCodes::exchange(quint8(frame.payload().at(0)));
+        print("rx", client->number, rest, exchange != nullptr ? exchange->name : "?");
+    }
+    // As the hub does: the other clients of the same bus get the frame as it came.
+    for (Client* other : qAsConst(m_clients)) {
+        if (other != client && other->bus == client->bus && (other->testDevice || VirtualCanLine::plain(frame)))
+            write(other, rest);
+    }
+    const QList<SimOutput> outputs = m_instrument->receive(frame, client->number, time);
+    for (const SimOutput& output : outputs)
+        send(output);
+}
+
+void SimHub::send(const SimOutput& output)
+{
+    if (output.delay <= 0) {
+        deliver(output);
+        return;
+    }
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, [this, timer, output] {
+        timer->deleteLater();
+        deliver(output);
+    });
+    timer->start(output.delay);
+}
+
+void SimHub::deliver(const SimOutput& output)
+{
+    if (m_verbose) {
+        if (output.kind == SimOutput::Kind::DeviceError)
+            print("tx", 0, "error:" + output.errorText.toUtf8());
+        for (const QCanBusFrame& frame : output.frames) {
+            const QByteArray payload = frame.payload();
+            print("tx", 0, VirtualCanLine::frame(frame),
+                  payload.isEmpty() ? "?" : SimCodes::messageName(quint8(payload.at(0))));
+        }
+    }
+    for (Client* client : qAsConst(m_clients)) {
+        if (client->bus.isEmpty() || client->socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        if (output.kind == SimOutput::Kind::DeviceError) {
+            if (client->testDevice)
+                write(client, "error:" + QByteArray::number(int(output.error)) + ':'
+                                  + output.errorText.toUtf8().toPercentEncoding());
+            continue;
+        }
+        if (output.kind == SimOutput::Kind::Batch && client->testDevice) {
+            QByteArrayList items;
+            for (const QCanBusFrame& frame : output.frames)
+                items << VirtualCanLine::frame(frame);
+            write(client, "batch:" + items.join(';'));
+            continue;
+        }
+        for (const QCanBusFrame& frame : output.frames) {
+            // Qt's own plug-in cannot carry the other frame types, and may trip over them.
+            if (client->testDevice || VirtualCanLine::plain(frame))
+                write(client, VirtualCanLine::frame(frame));
+        }
+    }
+}
+
+void SimHub::write(Client* client, const QByteArray& line)
+{
+    client->socket->write(line + '\n');
+    client->socket->flush();
+}
+
+// Client 0 stands for every client.
+void SimHub::print(const char* direction, int client, const QByteArray& text, const char* name) const
+{
+    std::printf("%10.3f %s #%d %s %s\n", m_instrument->now(), direction, client, text.constData(), name);
+    std::fflush(stdout);
+}
