@@ -1,10 +1,17 @@
 #pragma once
-// The base of every worker: its two result signals, the task check it implements, the process-wide
-// command identifier counter and the module operations. Everything but construction runs on the worker.
+// The base of every worker: the frame of its run(), its two result signals, the task check it implements,
+// the process-wide command identifier counter, one member function per module operation and the common
+// steps of the procedures. Everything but construction runs on the worker's own thread.
 
 #include "hardware/Thread.h"
+#include "records/HubElectrode.h"
+
+#include <QMap>
+#include <QPair>
+#include <QSet>
 
 class Report;
+class ReceiversData;
 
 class UsualThread : public Thread
 {
@@ -19,11 +26,92 @@ signals:
     void s_error(const QString& error);
 
 protected:
+    using ChannelsElectrodes = QMap<quint8, QPair<HubElectrode, HubElectrode>>;
+
+    // The frame shared by every worker: a 5 ms start, the note and error reset, the two-hub rule, the
+    // task check, the procedure and the outcome signal, which rests on the error text alone.
+    void run() final;
+
     // Checks the task copy; on failure sets the "Invalid task" error text and returns false.
     virtual bool validateTask() = 0;
+    // The worker's own chain of steps; the first false ends it.
+    virtual bool procedure() = 0;
+    virtual Report& report() = 0;
+    // Only the transmitter exercises keep the note of the task before.
+    virtual bool clearsNote() const { return true; }
+    // True for a task whose plus flag asks for two hubs while it runs.
+    virtual bool plus() const { return false; }
 
     // Sleeps and returns true, so that a wait can stand in a chain of steps.
     static bool delay(quint16 ms);
     // 1, 2, ..., 254, 0, 1, ...: 255 is left to the recovery thread. Shared by every worker of the process.
     quint8 newCommandIdentifier() const;
+
+    // Single-module operations.
+    bool hardResponse(quint8 hub, quint8 hardwareIdentifier);
+    bool softResponse(quint8 hub, quint8 hardwareIdentifier, bool& answered);
+    bool info(quint8 hub, quint8 hardwareIdentifier, quint16& firmware);
+    bool smCharge(quint8 hub, bool on);
+    bool smReset(quint8 hub);
+    bool smSupplyVoltage(quint8 hub, float& externalSupplyVoltage, float& internalSupplyVoltage, bool& circuitBreaker,
+                         bool& batteryCharge);
+    bool smRead(quint8 hub, bool internal, quint16& value);
+    bool smWrite(quint8 hub, bool internal, quint16 value);
+    bool txSet(quint16 voltageIndex, bool& changed);
+    bool txPositive();
+    bool txNegative();
+    bool txDischarge();
+    bool txStop();
+    bool txRead(quint16& value);
+    bool txWrite(quint16 value);
+    bool tcSet(bool on, bool& changed);
+    bool tcPositive();
+    bool tcNegative();
+    bool tcStop();
+    bool swConfigure(quint8 hub, quint8 hardwareIdentifier, quint8 line, quint8 relay);
+    bool swOff(quint8 hub, quint8 hardwareIdentifier, quint8 line);
+    bool swAMOff(quint8 hub, quint8 line);
+    bool swBNOff(quint8 hub, quint8 line);
+    bool swApply(quint8 hub, quint8 hardwareIdentifier);
+    bool swReset(quint8 hub, quint8 hardwareIdentifier);
+    bool rxRate(quint8 hardwareIdentifier, bool sixtySamplesPerSecond, bool& changed);
+    bool rxRate500(quint8 hardwareIdentifier, bool& changed);
+    bool rxSwap(quint8 hardwareIdentifier, bool swap);
+    bool rxOff(quint8 hardwareIdentifier, bool off);
+    bool rxSet(quint8 hardwareIdentifier, bool on);
+    bool rxStart(quint16 samples);
+    bool rxStop();
+    bool rxRead(quint8 hardwareIdentifier, quint32& value);
+    bool rxWrite(quint8 hardwareIdentifier, quint32 value);
+
+    // Set forms.
+    bool hardResponse(quint8 hub, const QSet<quint8>& hardwareIdentifiers);
+    bool softResponse(quint8 hub, const QSet<quint8>& hardwareIdentifiers, QSet<quint8>& answered);
+    bool swConfigure(quint8 hub, quint8 line, quint8 relay);
+    bool swApply(quint8 hub);
+    bool swReset(quint8 hub);
+    bool rxSet(const QSet<quint8>& hardwareIdentifiers, bool on);
+    bool rxRate(const QSet<quint8>& hardwareIdentifiers, bool sixtySamplesPerSecond, bool& changed);
+    bool rxSwap(const QSet<quint8>& hardwareIdentifiers, bool swap);
+
+    // Samples.
+    bool rxConvert(quint8 hardwareIdentifier, int raw, float& value);
+    bool rxGet(ReceiversData& receiversData, quint16 t, bool convert);
+
+    // Common steps of the procedures; their diagnostics name the worker's class.
+    bool checkHead();
+    bool checkHub(quint8 hub);
+    bool checkHubs();
+    bool makeCheck();
+    bool apply();
+    bool reset();
+    bool makeInitAll();
+    // Every module of every hub must answer a ping.
+    bool response();
+    bool tctx(quint16 voltageIndex);
+    // Puts the validated channels onto the switch lines: line 0 is left to the current electrodes.
+    bool switchChannels(const ChannelsElectrodes& channelsElectrodes);
+
+    // The worker's class name, for its diagnostics.
+    QString className() const;
 };
