@@ -39,10 +39,32 @@ QString setting(const char* variable, const char* instrumentValue)
 
 using WorkerFactory = UsualThread* (*)(const Task& task, QObject* parent);
 
+template <typename Worker, typename WorkerTask>
+UsualThread* createWorker(const Task& task, QObject* parent)
+{
+    return new Worker(static_cast<const WorkerTask&>(task), parent);
+}
+
 // The worker of each task code; a code without one is refused as an invalid task.
 const std::array<WorkerFactory, 15>& workerFactories()
 {
-    static const std::array<WorkerFactory, 15> factories{};
+    static const std::array<WorkerFactory, 15> factories{
+        nullptr, // 0 cancel: answered here
+        nullptr, // 1 CommandThread
+        nullptr, // 2 EngineThread
+        nullptr, // 3 EriThread
+        nullptr, // 4 no task
+        nullptr, // 5 FindThread
+        nullptr, // 6 HubsThread
+        nullptr, // 7 InitializeThread
+        nullptr, // 8 LabThread
+        nullptr, // 9 ResistanceThread
+        nullptr, // 10 SensorsThread
+        nullptr, // 11 SettingsThread
+        nullptr, // 12 SpThread
+        nullptr, // 13 HiddenThread
+        nullptr, // 14 StandThread
+    };
     return factories;
 }
 
