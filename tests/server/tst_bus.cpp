@@ -10,6 +10,7 @@
 #include "records/EriTask.h"
 #include "records/Report.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -67,6 +68,9 @@ private slots:
     void recoveryAfterFailureMessage();
     void transmitterAnswersSecondTry();
     void silentTransmitterResetsTheSupply();
+    void silentSupplyManagerIsTriedThreeTimes();
+    void silentReceiverEndsTheReceiverStep();
+    void toolBoardSendsTwoFrames();
     void failureDuringRecoveryGoesToRecovery();
     void otherHubsSupplyManagerIsNoFailure();
     void deviceErrorStartsRecovery();
@@ -196,6 +200,55 @@ void BusTest::silentTransmitterResetsTheSupply()
     QCOMPARE(m_sim->received().size(), 4);
     QVERIFY(waitForRecoveryEnd());
     QCOMPARE(m_sim->received().size(), 4);
+}
+
+void BusTest::silentSupplyManagerIsTriedThreeTimes()
+{
+    QVERIFY(startServer());
+    m_sim->transmitter().silent();
+    m_sim->supplyManager().silent();
+    m_sim->clear();
+    m_sim->failure(28, 0);
+    QVERIFY(m_sim->waitForFrames(6));
+    // Without a reply there is no settling pause: recovery ends right after the third try.
+    QVERIFY(waitForRecoveryEnd());
+    QCOMPARE(words(m_sim->received()),
+             (QStringList{QStringLiteral("1:36.255"), QStringLiteral("1:36.255"), QStringLiteral("1:36.255"),
+                          QStringLiteral("0:18.255"), QStringLiteral("0:18.255"), QStringLiteral("0:18.255")}));
+}
+
+void BusTest::silentReceiverEndsTheReceiverStep()
+{
+    QVERIFY(startServer());
+    m_sim->receiver(9).silent();
+    m_sim->clear();
+    m_sim->failure(42, 3);
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->supplyManager().count(18) == 1; }, 3000));
+    QStringList sent = words(m_sim->received());
+    QCOMPARE(sent.last(), QStringLiteral("0:18.255"));
+    // Three tries of the silent receiver come last before the reset: the rest are never pinged.
+    QCOMPARE(sent.mid(sent.size() - 4, 3), (QStringList{QStringLiteral("9:0.255"), QStringLiteral("9:0.255"),
+                                                        QStringLiteral("9:0.255")}));
+    QCOMPARE(sent.count(QStringLiteral("9:0.255")), 3);
+    QCOMPARE(errorReport(eriTask(6)).errorString(),
+             refusedDuringRecovery(QStringLiteral("Trying to switch off the supply...")));
+}
+
+void BusTest::toolBoardSendsTwoFrames()
+{
+    m_server = std::make_unique<ServerProcess>(busEnvironment(QStringLiteral("virtualcan")));
+    QFile marker(m_server->workingDirectory() + QStringLiteral("/toolboard"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const int connectionsBefore = m_sim->connections();
+    m_client = std::make_unique<TestClient>();
+    QVERIFY(m_server->start() && m_client->connectToServer() && m_sim->waitForConnection(connectionsBefore + 1));
+
+    m_sim->clear();
+    m_sim->failure(42, 0);
+    QVERIFY(m_sim->waitForFrames(2));
+    QVERIFY(waitForRecoveryEnd());
+    QCOMPARE(words(m_sim->received()), (QStringList{QStringLiteral("1:36.255"), QStringLiteral("255:68")}));
 }
 
 void BusTest::failureDuringRecoveryGoesToRecovery()

@@ -249,6 +249,8 @@ void TaskServerTest::newerClientReplacesOlder()
     newer.send(cancelTask(12));
     expectCancel(newer, 12);
     QCOMPARE(m_server->countErrorLines(DigestWarning), 0);
+    // The dispatcher and its CAN device came with the first client and stay: no second attempt to open.
+    QCOMPARE(m_server->countErrorLines(QStringLiteral("Core::Core, !m_canBusDevice->connectDevice()")), 1);
 }
 
 void TaskServerTest::bufferIsBounded()
