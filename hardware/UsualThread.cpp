@@ -611,3 +611,165 @@ bool UsualThread::rxGet(ReceiversData& receiversData, quint16 t, bool convert)
               + Hardware::DeviceInfo::longName(MainUnit, incomplete);
     return false;
 }
+
+// Common steps of the procedures.
+
+bool UsualThread::checkHead()
+{
+    float externalSupplyVoltage = 0.0f;
+    float internalSupplyVoltage = 0.0f;
+    bool circuitBreaker = false;
+    bool batteryCharge = false;
+    if (!(hardResponse(MainUnit, Assistant::hardwareIdentifiers(MainUnit)) && smCharge(MainUnit, true)
+          && smSupplyVoltage(MainUnit, externalSupplyVoltage, internalSupplyVoltage, circuitBreaker, batteryCharge)))
+        return false;
+    if (externalSupplyVoltage < SupplyManager::Property::MinSupplyVoltage) {
+        m_error = Hardware::ServerSide::Error::LowExternalSupplyVoltage()
+                  + QStringLiteral("\n%1::checkHead, extSupplyVoltage == %2, "
+                                   "extSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage")
+                        .arg(className())
+                        .arg(double(externalSupplyVoltage));
+        return false;
+    }
+    if (internalSupplyVoltage < SupplyManager::Property::MinSupplyVoltage) {
+        m_error = Hardware::ServerSide::Error::LowInternalSupplyVoltage()
+                  + QStringLiteral("\n%1::checkHead, intSupplyVoltage == %2, "
+                                   "intSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage")
+                        .arg(className())
+                        .arg(double(internalSupplyVoltage));
+        return false;
+    }
+    if (!circuitBreaker) {
+        m_error = Hardware::ServerSide::Error::CircuitBreakerTripped()
+                  + QStringLiteral("\n%1::checkHead, !circuitBreaker").arg(className());
+        return false;
+    }
+    return true;
+}
+
+bool UsualThread::checkHub(quint8 hub)
+{
+    float externalSupplyVoltage = 0.0f;
+    float internalSupplyVoltage = 0.0f;
+    bool circuitBreaker = false;
+    bool batteryCharge = false;
+    if (!(hardResponse(hub, Assistant::hardwareIdentifiers(hub))
+          && smSupplyVoltage(hub, externalSupplyVoltage, internalSupplyVoltage, circuitBreaker, batteryCharge)))
+        return false;
+    // A further hub runs on either supply.
+    if (externalSupplyVoltage < SupplyManager::Property::MinSupplyVoltage
+        && internalSupplyVoltage < SupplyManager::Property::MinSupplyVoltage) {
+        m_error = Hardware::ServerSide::Error::LowExternalSupplyVoltage()
+                  + QStringLiteral("\n%1::checkHub, hub == %2, extSupplyVoltage == %3, intSupplyVoltage == %4, "
+                                   "extSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage && "
+                                   "intSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage")
+                        .arg(className())
+                        .arg(int(hub))
+                        .arg(double(externalSupplyVoltage))
+                        .arg(double(internalSupplyVoltage));
+        return false;
+    }
+    return true;
+}
+
+bool UsualThread::checkHubs()
+{
+    for (quint8 hub = 1; hub < Hubs::instance()->hubs(); ++hub) {
+        if (!checkHub(hub))
+            return false;
+    }
+    return true;
+}
+
+bool UsualThread::makeCheck()
+{
+    return checkHead() && checkHubs();
+}
+
+bool UsualThread::apply()
+{
+    for (quint8 hub = 0; hub < Hubs::instance()->hubs(); ++hub) {
+        if (!swApply(hub))
+            return false;
+    }
+    return delay(SwitchPause);
+}
+
+bool UsualThread::reset()
+{
+    for (quint8 hub = 0; hub < Hubs::instance()->hubs(); ++hub) {
+        if (!swReset(hub))
+            return false;
+    }
+    return delay(SwitchPause);
+}
+
+bool UsualThread::makeInitAll()
+{
+    const QSet<quint8>& receivers = Assistant::receiversHardwareIdentifiers();
+    bool changed = false;
+    return rxSet(receivers, false) && rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed)
+           && (!changed || delay(RatePause)) && rxSwap(receivers, false) && delay(SwitchPause) && reset();
+}
+
+bool UsualThread::response()
+{
+    for (quint8 hub = 0; hub < Hubs::instance()->hubs(); ++hub) {
+        if (!hardResponse(hub, Assistant::hardwareIdentifiers(hub)))
+            return false;
+    }
+    return true;
+}
+
+bool UsualThread::tctx(quint16 voltageIndex)
+{
+    bool changed = false;
+    return txSet(voltageIndex, changed) && (!changed || delay(TransmitterPause));
+}
+
+bool UsualThread::switchChannels(const ChannelsElectrodes& channelsElectrodes)
+{
+    namespace InputVoltage = Receiver::InputVoltage::Property;
+    // Even channel number to the pair (X, Y) its line carries.
+    ChannelsElectrodes lines;
+    for (auto channel = channelsElectrodes.cbegin(); channel != channelsElectrodes.cend(); ++channel) {
+        const quint8 c = channel.key();
+        // The task rules keep channels below the receivers' count; anything else has no line.
+        if (c >= InputVoltage::Channels)
+            return false;
+        const HubElectrode& m = channel.value().first;
+        const HubElectrode& n = channel.value().second;
+        if (c % 2 == 0) {
+            lines.insert(c, {m, n});
+            continue;
+        }
+        // An odd channel borrows the second electrode of the line below and the first of the line above.
+        const auto below = lines.find(quint8(c - 1));
+        if (below != lines.end())
+            below->second = m;
+        else
+            lines.insert(quint8(c - 1), {m, m});
+        const auto above = lines.find(quint8(c + 1));
+        if (above != lines.end())
+            above->first = n;
+        else
+            lines.insert(quint8(c + 1), {n, n});
+    }
+    for (auto entry = lines.cbegin(); entry != lines.cend(); ++entry) {
+        const quint8 k = entry.key();
+        const quint8 line = quint8(k / 2 + 1);
+        const HubElectrode& x = entry.value().first;
+        const HubElectrode& y = entry.value().second;
+        if (!swConfigure(x.hub(), line, x.electrode()))
+            return false;
+        if (y != x && !swConfigure(y.hub(), line, y.electrode()))
+            return false;
+        if (x.hub() == y.hub()) {
+            if (y.electrode() < x.electrode() && !rxSwap(InputVoltage::HardwareIdentifiers[k], true))
+                return false;
+        } else if (!(swBNOff(x.hub(), line) && swAMOff(y.hub(), line))) {
+            return false;
+        }
+    }
+    return true;
+}
