@@ -7,6 +7,8 @@
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
+#include "procedures/InitializeThread.h"
+#include "procedures/SettingsThread.h"
 #include "records/CancelReport.h"
 #include "records/ErrorReport.h"
 #include "records/InitializeTask.h"
@@ -56,11 +58,11 @@ const std::array<WorkerFactory, 15>& workerFactories()
         nullptr, // 4 no task
         nullptr, // 5 FindThread
         nullptr, // 6 HubsThread
-        nullptr, // 7 InitializeThread
+        &createWorker<InitializeThread, InitializeTask>, // 7 InitializeThread
         nullptr, // 8 LabThread
         nullptr, // 9 ResistanceThread
         nullptr, // 10 SensorsThread
-        nullptr, // 11 SettingsThread
+        &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
         nullptr, // 12 SpThread
         nullptr, // 13 HiddenThread
         nullptr, // 14 StandThread
