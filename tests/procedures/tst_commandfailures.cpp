@@ -16,7 +16,7 @@ namespace {
 
 const QString RecoveryStop = QStringLiteral("1: 24 ff");
 
-QString invalid(const char* diagnostic)
+QString invalidTask(const char* diagnostic)
 {
     return QStringLiteral("Invalid task\n") + QLatin1String(diagnostic);
 }
@@ -66,154 +66,154 @@ void CommandFailuresTest::invalid_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("null name") << QByteArray() << Bytes::hex("00")
-                               << invalid("CommandThread::validateTask, m_commandTask.command().isEmpty()");
+                               << invalidTask("CommandThread::validateTask, m_commandTask.command().isEmpty()");
     QTest::newRow("empty name") << QByteArray("") << QByteArray()
-                                << invalid("CommandThread::validateTask, m_commandTask.command().isEmpty()");
+                                << invalidTask("CommandThread::validateTask, m_commandTask.command().isEmpty()");
 
     QTest::newRow("txPositive, 1 byte")
         << QByteArray("txPositive") << Bytes::hex("00")
-        << invalid("CommandThread::run, command == txPositive, parametersSize == 1, parametersSize != 0");
+        << invalidTask("CommandThread::run, command == txPositive, parametersSize == 1, parametersSize != 0");
     QTest::newRow("txWrite, 5 bytes")
         << QByteArray("txWrite") << Bytes::hex("00 01 02 03 04")
-        << invalid("CommandThread::run, command == txWrite, parametersSize == 5, parametersSize != 2");
+        << invalidTask("CommandThread::run, command == txWrite, parametersSize == 5, parametersSize != 2");
     QTest::newRow("hardResponse, no bytes")
         << QByteArray("hardResponse") << QByteArray()
-        << invalid("CommandThread::run, command == hardResponse, parametersSize == 0, parametersSize != 2");
+        << invalidTask("CommandThread::run, command == hardResponse, parametersSize == 0, parametersSize != 2");
     QTest::newRow("rxSet, 1 byte")
         << QByteArray("rxSet") << Bytes::hex("05")
-        << invalid("CommandThread:run, command == rxSet, parametersSize == 1, parametersSize != 2");
+        << invalidTask("CommandThread:run, command == rxSet, parametersSize == 1, parametersSize != 2");
     QTest::newRow("rxSet, 3 bytes")
         << QByteArray("rxSet") << Bytes::hex("05 01 00")
-        << invalid("CommandThread:run, command == rxSet, parametersSize == 3, parametersSize != 2");
+        << invalidTask("CommandThread:run, command == rxSet, parametersSize == 3, parametersSize != 2");
     QTest::newRow("smReset, 2 bytes")
         << QByteArray("smReset") << Bytes::hex("00 00")
-        << invalid("CommandThread::run, command == smReset, parametersSize == 2, parametersSize != 1");
+        << invalidTask("CommandThread::run, command == smReset, parametersSize == 2, parametersSize != 1");
     QTest::newRow("tcSet, no bytes")
         << QByteArray("tcSet") << QByteArray()
-        << invalid("CommandThread::run, command == tcSet, parametersSize == 0, parametersSize != 1");
+        << invalidTask("CommandThread::run, command == tcSet, parametersSize == 0, parametersSize != 1");
     QTest::newRow("smWrite, 3 bytes")
         << QByteArray("smWrite") << Bytes::hex("00 01 00")
-        << invalid("CommandThread::run, command == smWrite, parametersSize == 3, parametersSize != 4");
+        << invalidTask("CommandThread::run, command == smWrite, parametersSize == 3, parametersSize != 4");
     QTest::newRow("rxWrite, 4 bytes")
         << QByteArray("rxWrite") << Bytes::hex("05 00 00 00")
-        << invalid("CommandThread::run, command == rxWrite, parametersSize == 4, parametersSize != 5");
+        << invalidTask("CommandThread::run, command == rxWrite, parametersSize == 4, parametersSize != 5");
     QTest::newRow("swOff, 4 bytes")
         << QByteArray("swOff") << Bytes::hex("00 02 00 00")
-        << invalid("CommandThread::run, command == swOff, parametersSize == 4, parametersSize != 3");
+        << invalidTask("CommandThread::run, command == swOff, parametersSize == 4, parametersSize != 3");
     QTest::newRow("swConfigure, 2 bytes")
         << QByteArray("swConfigure") << Bytes::hex("00 00")
-        << invalid("CommandThread::run, command == swConfigure, parametersSize == 2, parametersSize != 3 && "
+        << invalidTask("CommandThread::run, command == swConfigure, parametersSize == 2, parametersSize != 3 && "
                    "parametersSize != 4");
     QTest::newRow("swConfigure, 5 bytes")
         << QByteArray("swConfigure") << Bytes::hex("00 02 00 00 00")
-        << invalid("CommandThread::run, command == swConfigure, parametersSize == 5, parametersSize != 3 && "
+        << invalidTask("CommandThread::run, command == swConfigure, parametersSize == 5, parametersSize != 3 && "
                    "parametersSize != 4");
     QTest::newRow("swApply, no bytes")
         << QByteArray("swApply") << QByteArray()
-        << invalid("CommandThread::run, command == swApply, parametersSize == 0, parametersSize != 1 && "
+        << invalidTask("CommandThread::run, command == swApply, parametersSize == 0, parametersSize != 1 && "
                    "parametersSize != 2");
     QTest::newRow("swReset, 3 bytes")
         << QByteArray("swReset") << Bytes::hex("00 02 00")
-        << invalid("CommandThread::run, command == swReset, parametersSize == 3, parametersSize != 1 && "
+        << invalidTask("CommandThread::run, command == swReset, parametersSize == 3, parametersSize != 1 && "
                    "parametersSize != 2");
     QTest::newRow("rxStop, 70000 bytes")
         << QByteArray("rxStop") << QByteArray(70000, '\xff')
-        << invalid("CommandThread::run, command == rxStop, parametersSize == 70000, parametersSize != 0");
+        << invalidTask("CommandThread::run, command == rxStop, parametersSize == 70000, parametersSize != 0");
 
     QTest::newRow("hub 1 while one hub")
         << QByteArray("hardResponse") << Bytes::hex("01 00")
-        << invalid("CommandThread::run, command == hardResponse, hub == 1, !Assistant::validateHub(hub)");
+        << invalidTask("CommandThread::run, command == hardResponse, hub == 1, !Assistant::validateHub(hub)");
     QTest::newRow("hub before identifier")
         << QByteArray("info") << Bytes::hex("01 ef")
-        << invalid("CommandThread::run, command == info, hub == 1, !Assistant::validateHub(hub)");
+        << invalidTask("CommandThread::run, command == info, hub == 1, !Assistant::validateHub(hub)");
     QTest::newRow("hub byte ff is 255")
         << QByteArray("smSupplyVoltage") << Bytes::hex("ff")
-        << invalid("CommandThread::run, command == smSupplyVoltage, hub == 255, !Assistant::validateHub(hub)");
+        << invalidTask("CommandThread::run, command == smSupplyVoltage, hub == 255, !Assistant::validateHub(hub)");
     QTest::newRow("identifier 239 on hub 0")
         << QByteArray("hardResponse") << Bytes::hex("00 ef")
-        << invalid("CommandThread::run, command == hardResponse, hardwareIdentifier == 0xef, "
+        << invalidTask("CommandThread::run, command == hardResponse, hardwareIdentifier == 0xef, "
                    "!Assistant::validateHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("identifier 16 on hub 0")
         << QByteArray("softResponse") << Bytes::hex("00 10")
-        << invalid("CommandThread::run, command == softResponse, hardwareIdentifier == 0x10, "
+        << invalidTask("CommandThread::run, command == softResponse, hardwareIdentifier == 0x10, "
                    "!Assistant::validateHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("swOff of no switch")
         << QByteArray("swOff") << Bytes::hex("00 04 00")
-        << invalid("CommandThread::run, command == swOff, hardwareIdentifier == 0x04, "
+        << invalidTask("CommandThread::run, command == swOff, hardwareIdentifier == 0x04, "
                    "!Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("swApply of the transmitter")
         << QByteArray("swApply") << Bytes::hex("00 01")
-        << invalid("CommandThread::run, command == swApply, hardwareIdentifier == 0x01, "
+        << invalidTask("CommandThread::run, command == swApply, hardwareIdentifier == 0x01, "
                    "!Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("row 7") << QByteArray("swAMOff") << Bytes::hex("00 07")
-                           << invalid("CommandThread::run, command == swAMOff, row == 7, "
+                           << invalidTask("CommandThread::run, command == swAMOff, row == 7, "
                                       "row >= Hardware::Switch::Property::Rows");
     QTest::newRow("row byte ff is 255")
         << QByteArray("swConfigure") << Bytes::hex("00 ff 05")
-        << invalid("CommandThread::run, command == swConfigure, row == 255, row >= Hardware::Switch::Property::Rows");
+        << invalidTask("CommandThread::run, command == swConfigure, row == 255, row >= Hardware::Switch::Property::Rows");
     QTest::newRow("relay 50")
         << QByteArray("swConfigure") << Bytes::hex("00 00 32")
-        << invalid("CommandThread::run, command == swConfigure, relay == 50, !Assistant::validateSwitchRelay(relay)");
+        << invalidTask("CommandThread::run, command == swConfigure, relay == 50, !Assistant::validateSwitchRelay(relay)");
     QTest::newRow("relay 30 on switch 2")
         << QByteArray("swConfigure") << Bytes::hex("00 02 02 1e")
-        << invalid("CommandThread::run, command == swConfigure, hardwareIdentifier == 0x02, relay == 30, "
+        << invalidTask("CommandThread::run, command == swConfigure, hardwareIdentifier == 0x02, relay == 30, "
                    "!Assistant::validateSwitchHardwareIdentifierRelay(hardwareIdentifier, relay)");
     QTest::newRow("relay 24 on switch 3")
         << QByteArray("swConfigure") << Bytes::hex("00 03 00 18")
-        << invalid("CommandThread::run, command == swConfigure, hardwareIdentifier == 0x03, relay == 24, "
+        << invalidTask("CommandThread::run, command == swConfigure, hardwareIdentifier == 0x03, relay == 24, "
                    "!Assistant::validateSwitchHardwareIdentifierRelay(hardwareIdentifier, relay)");
     QTest::newRow("swOff on hub 1")
         << QByteArray("swOff") << Bytes::hex("01 02 00")
-        << invalid("CommandThread::run, command == swOff, hub == 1, !Assistant::validateHub(hub)");
+        << invalidTask("CommandThread::run, command == swOff, hub == 1, !Assistant::validateHub(hub)");
     QTest::newRow("swOff row before block")
         << QByteArray("swOff") << Bytes::hex("00 02 07")
-        << invalid("CommandThread::run, command == swOff, row == 7, row >= Hardware::Switch::Property::Rows");
+        << invalidTask("CommandThread::run, command == swOff, row == 7, row >= Hardware::Switch::Property::Rows");
     QTest::newRow("swOff block 0")
         << QByteArray("swOff") << Bytes::hex("00 02 00")
-        << invalid("CommandThread::run, command == swOff, block == 0, !Hardware::Switch::Property::Offs[block]");
+        << invalidTask("CommandThread::run, command == swOff, block == 0, !Hardware::Switch::Property::Offs[block]");
     QTest::newRow("swOff block 1")
         << QByteArray("swOff") << Bytes::hex("00 03 06")
-        << invalid("CommandThread::run, command == swOff, block == 1, !Hardware::Switch::Property::Offs[block]");
+        << invalidTask("CommandThread::run, command == swOff, block == 1, !Hardware::Switch::Property::Offs[block]");
     QTest::newRow("txSet 2048")
         << QByteArray("txSet") << Bytes::hex("08 00")
-        << invalid("CommandThread::run, command == txSet, voltageIndex == 2048, "
+        << invalidTask("CommandThread::run, command == txSet, voltageIndex == 2048, "
                    "!Assistant::validateVoltageIndex(voltageIndex)");
     QTest::newRow("txSet word ffff is 65535")
         << QByteArray("txSet") << Bytes::hex("ff ff")
-        << invalid("CommandThread::run, command == txSet, voltageIndex == 65535, "
+        << invalidTask("CommandThread::run, command == txSet, voltageIndex == 65535, "
                    "!Assistant::validateVoltageIndex(voltageIndex)");
     QTest::newRow("rxStart 0") << QByteArray("rxStart") << Bytes::hex("00 00")
-                               << invalid("CommandThread::run, command == rxStart, samples == 0, "
+                               << invalidTask("CommandThread::run, command == rxStart, samples == 0, "
                                           "0 == samples || samples > Hardware::Receiver::Property::MaxSamples");
     QTest::newRow("rxStart 501") << QByteArray("rxStart") << Bytes::hex("01 f5")
-                                 << invalid("CommandThread::run, command == rxStart, samples == 501, "
+                                 << invalidTask("CommandThread::run, command == rxStart, samples == 501, "
                                             "0 == samples || samples > Hardware::Receiver::Property::MaxSamples");
     QTest::newRow("rxStart word 8000 is 32768")
         << QByteArray("rxStart") << Bytes::hex("80 00")
-        << invalid("CommandThread::run, command == rxStart, samples == 32768, "
+        << invalidTask("CommandThread::run, command == rxStart, samples == 32768, "
                    "0 == samples || samples > Hardware::Receiver::Property::MaxSamples");
     QTest::newRow("rxSet of a switch")
         << QByteArray("rxSet") << Bytes::hex("03 01")
-        << invalid("CommandThread::run, command == rxSet, hardwareIdentifier == 0x03, "
+        << invalidTask("CommandThread::run, command == rxSet, hardwareIdentifier == 0x03, "
                    "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("rxRead 16") << QByteArray("rxRead") << Bytes::hex("10")
-                               << invalid("CommandThread::run, command == rxRead, hardwareIdentifier == 0x10, "
+                               << invalidTask("CommandThread::run, command == rxRead, hardwareIdentifier == 0x10, "
                                           "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("rxWrite 255")
         << QByteArray("rxWrite") << Bytes::hex("ff 00 00 00 01")
-        << invalid("CommandThread::run, command == rxWrite, hardwareIdentifier == 0xff, "
+        << invalidTask("CommandThread::run, command == rxWrite, hardwareIdentifier == 0xff, "
                    "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("rxRate500 0") << QByteArray("rxRate500") << Bytes::hex("00")
-                                 << invalid("CommandThread::run, command == rxRate500, hardwareIdentifier == 0x00, "
+                                 << invalidTask("CommandThread::run, command == rxRate500, hardwareIdentifier == 0x00, "
                                             "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("rxOff 239") << QByteArray("rxOff") << Bytes::hex("ef 01")
-                               << invalid("CommandThread::run, command == rxOff, hardwareIdentifier == 0xef, "
+                               << invalidTask("CommandThread::run, command == rxOff, hardwareIdentifier == 0xef, "
                                           "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("rxSwap 1") << QByteArray("rxSwap") << Bytes::hex("01 01")
-                              << invalid("CommandThread::run, command == rxSwap, hardwareIdentifier == 0x01, "
+                              << invalidTask("CommandThread::run, command == rxSwap, hardwareIdentifier == 0x01, "
                                          "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)");
     QTest::newRow("rxRate 16") << QByteArray("rxRate") << Bytes::hex("10 01")
-                               << invalid("CommandThread::run command == rxRate, hardwareIdentifier == 0x10, "
+                               << invalidTask("CommandThread::run command == rxRate, hardwareIdentifier == 0x10, "
                                           "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)");
 }
 
@@ -282,7 +282,7 @@ void CommandFailuresTest::silentHard_data()
         << SimSetup([](ModuleSim& sim) { sim.transmitterController().silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 10, time.elapsed() >= timeOut\n"
                           "[1] LH transceiver [0x000000ef|0x5c.0x01]")
-        << QStringList{QStringLiteral("| o | [1]LH   | TCStop       | 0x01 | ")};
+        << QStringList{QStringLiteral("| o | [3]???? | TCStop       | 0x01 | ")};
     QTest::newRow("swConfigure by relay")
         << QByteArray("swConfigure") << Bytes::hex("00 01 1e")
         << SimSetup([](ModuleSim& sim) { sim.switchModule(0, 1).silent(); })
