@@ -214,6 +214,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
     using Out = Outcome;
     constexpr Settle No = Settle::Never;
     constexpr bool Pause = true;
+    constexpr bool NoPause = false;
 
     static const std::vector<Command> table{
         {"hardResponse", {F::Hub, F::HardwareIdentifier}, {&H, &I},
@@ -259,9 +260,9 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
              o.result = QStringLiteral("%1: %2").arg(p.flag ? tr("Internal") : tr("External"), QString::number(value));
              return true;
          },
-         No, 0, !Pause},
+         No, 0, NoPause},
         {"smWrite", {F::Hub, F::Flag, F::Word}, {&H},
-         [](T& t, const P& p, Out&) { return t.smWrite(p.hub, p.flag, p.word); }, No, 0, !Pause},
+         [](T& t, const P& p, Out&) { return t.smWrite(p.hub, p.flag, p.word); }, No, 0, NoPause},
         {"txSet", {F::Word}, {&V}, [](T& t, const P& p, Out& o) { return t.txSet(p.word, o.changed); },
          Settle::WhenChanged, 10, Pause},
         {"txPositive", {}, {}, [](T& t, const P&, Out&) { return t.txPositive(); }, No, 0, Pause},

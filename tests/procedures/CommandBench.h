@@ -29,6 +29,7 @@ public:
     // The server and the client go; the simulator keeps running with its modules back to their defaults.
     void stop();
 
+    bool serverRunning() const { return m_server != nullptr && m_server->running(); }
     ModuleSim& sim() { return *m_sim; }
     TestClient& client() { return *m_client; }
 

@@ -10,6 +10,7 @@
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -39,6 +40,7 @@ private slots:
     void silentSoft_data();
     void silentSoft();
     void cancelDuringPause();
+    void randomParameters();
 
 private:
     CommandBench m_bench;
@@ -385,6 +387,41 @@ void CommandFailuresTest::cancelDuringPause()
              (QStringList{QStringLiteral("1: 00 01"), RecoveryStop}));
     // The cancelled command ends its pause unheard.
     QVERIFY(m_bench.client().receivesNothing(3500));
+}
+
+// Every name of the table with parameter blocks of random bytes, from too short to too long: each task is
+// answered, by its own identifier, and the server lives on.
+void CommandFailuresTest::randomParameters()
+{
+    const char* const names[] = {
+        "hardResponse", "softResponse", "info",       "smCharge",    "smReset",    "smSupplyVoltage", "smRead",
+        "smWrite",      "txSet",        "txPositive", "txNegative",  "txDischarge", "txStop",         "txRead",
+        "txWrite",      "tcSet",        "tcPositive", "tcNegative",  "tcStop",     "swConfigure",     "swOff",
+        "swAMOff",      "swBNOff",      "swApply",    "swReset",     "rxSet",      "rxRate",          "rxRate500",
+        "rxSwap",       "rxOff",        "rxStart",    "rxStop",      "rxRead",     "rxWrite"};
+    QRandomGenerator random(20240611);
+    quint32 identifier = 1000;
+    for (const char* name : names) {
+        for (int size = 0; size <= 6; ++size) {
+            QByteArray parameters(size, '\0');
+            for (char& byte : parameters)
+                byte = char(random.bounded(256));
+            ++identifier;
+            // A task that comes while the recovery of the one before runs is refused; it goes again after.
+            std::unique_ptr<Report> report;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                report = m_bench.run(CommandTask(identifier, name, parameters, 0));
+                const auto* error = reportAs<ErrorReport>(report);
+                if (error == nullptr || !error->errorString().startsWith(QLatin1String("Running system recovery")))
+                    break;
+                QTest::qWait(20);
+            }
+            QVERIFY2(report != nullptr, name);
+            QVERIFY2(reportAs<CommandReport>(report) != nullptr || reportAs<ErrorReport>(report) != nullptr, name);
+            QCOMPARE(report->identifier(), identifier);
+        }
+    }
+    QVERIFY(m_bench.serverRunning());
 }
 
 QTEST_GUILESS_MAIN(CommandFailuresTest)
