@@ -26,6 +26,20 @@ int fieldSize(Field field)
     }
 }
 
+quint8 readByte(QDataStream& stream)
+{
+    qint8 byte = 0;
+    stream >> byte;
+    return quint8(byte);
+}
+
+quint16 readWord(QDataStream& stream)
+{
+    qint16 word = 0;
+    stream >> word;
+    return quint16(word);
+}
+
 // When the operation's own settling wait applies, before the task's pause.
 enum class Settle { Never, WhenChanged, Always };
 
@@ -156,7 +170,8 @@ const CheckRule O{
         return block < 2 && Hardware::Switch::Property::Offs[block];
     },
     [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, block == %2, !Hardware::Switch::Property::Offs[block]")
+        return QStringLiteral("CommandThread::run, command == %1, block == %2, "
+                              "!Hardware::Switch::Property::Offs[block]")
             .arg(command, QString::number(Assistant::switchHardwareIdentifierToBlock(p.hardwareIdentifier)));
     }};
 
@@ -212,13 +227,13 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
     using P = Parameters;
     using T = CommandThread;
     using Out = Outcome;
-    constexpr Settle No = Settle::Never;
+    constexpr Settle NoSettle = Settle::Never;
     constexpr bool Pause = true;
     constexpr bool NoPause = false;
 
     static const std::vector<Command> table{
         {"hardResponse", {F::Hub, F::HardwareIdentifier}, {&H, &I},
-         [](T& t, const P& p, Out&) { return t.hardResponse(p.hub, p.hardwareIdentifier); }, No, 0, Pause},
+         [](T& t, const P& p, Out&) { return t.hardResponse(p.hub, p.hardwareIdentifier); }, NoSettle, 0, Pause},
         {"softResponse", {F::Hub, F::HardwareIdentifier}, {&H, &I},
          [](T& t, const P& p, Out& o) {
              bool answered = false;
@@ -227,7 +242,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
              o.result = QString::number(answered ? 1 : 0);
              return true;
          },
-         No, 0, Pause},
+         NoSettle, 0, Pause},
         {"info", {F::Hub, F::HardwareIdentifier}, {&H, &I},
          [](T& t, const P& p, Out& o) {
              quint16 firmware = 0;
@@ -236,10 +251,10 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
              o.result = QString::number(firmware);
              return true;
          },
-         No, 0, Pause},
-        {"smCharge", {F::Hub, F::Flag}, {&H}, [](T& t, const P& p, Out&) { return t.smCharge(p.hub, p.flag); }, No,
-         0, Pause},
-        {"smReset", {F::Hub}, {&H}, [](T& t, const P& p, Out&) { return t.smReset(p.hub); }, No, 0, Pause},
+         NoSettle, 0, Pause},
+        {"smCharge", {F::Hub, F::Flag}, {&H}, [](T& t, const P& p, Out&) { return t.smCharge(p.hub, p.flag); },
+         NoSettle, 0, Pause},
+        {"smReset", {F::Hub}, {&H}, [](T& t, const P& p, Out&) { return t.smReset(p.hub); }, NoSettle, 0, Pause},
         {"smSupplyVoltage", {F::Hub}, {&H},
          [](T& t, const P& p, Out& o) {
              float externalSupplyVoltage = 0;
@@ -251,7 +266,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
              o.result = supplyText(p.hub, externalSupplyVoltage, internalSupplyVoltage, circuitBreaker, batteryCharge);
              return true;
          },
-         No, 0, Pause},
+         NoSettle, 0, Pause},
         {"smRead", {F::Hub, F::Flag}, {&H},
          [](T& t, const P& p, Out& o) {
              quint16 value = 0;
@@ -260,15 +275,15 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
              o.result = QStringLiteral("%1: %2").arg(p.flag ? tr("Internal") : tr("External"), QString::number(value));
              return true;
          },
-         No, 0, NoPause},
+         NoSettle, 0, NoPause},
         {"smWrite", {F::Hub, F::Flag, F::Word}, {&H},
-         [](T& t, const P& p, Out&) { return t.smWrite(p.hub, p.flag, p.word); }, No, 0, NoPause},
+         [](T& t, const P& p, Out&) { return t.smWrite(p.hub, p.flag, p.word); }, NoSettle, 0, NoPause},
         {"txSet", {F::Word}, {&V}, [](T& t, const P& p, Out& o) { return t.txSet(p.word, o.changed); },
          Settle::WhenChanged, 10, Pause},
-        {"txPositive", {}, {}, [](T& t, const P&, Out&) { return t.txPositive(); }, No, 0, Pause},
-        {"txNegative", {}, {}, [](T& t, const P&, Out&) { return t.txNegative(); }, No, 0, Pause},
-        {"txDischarge", {}, {}, [](T& t, const P&, Out&) { return t.txDischarge(); }, No, 0, Pause},
-        {"txStop", {}, {}, [](T& t, const P&, Out&) { return t.txStop(); }, No, 0, Pause},
+        {"txPositive", {}, {}, [](T& t, const P&, Out&) { return t.txPositive(); }, NoSettle, 0, Pause},
+        {"txNegative", {}, {}, [](T& t, const P&, Out&) { return t.txNegative(); }, NoSettle, 0, Pause},
+        {"txDischarge", {}, {}, [](T& t, const P&, Out&) { return t.txDischarge(); }, NoSettle, 0, Pause},
+        {"txStop", {}, {}, [](T& t, const P&, Out&) { return t.txStop(); }, NoSettle, 0, Pause},
         {"txRead", {}, {},
          [](T& t, const P&, Out& o) {
              quint16 value = 0;
@@ -277,33 +292,33 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
              o.result = QString::number(value);
              return true;
          },
-         No, 0, Pause},
-        {"txWrite", {F::Word}, {}, [](T& t, const P& p, Out&) { return t.txWrite(p.word); }, No, 0, Pause},
+         NoSettle, 0, Pause},
+        {"txWrite", {F::Word}, {}, [](T& t, const P& p, Out&) { return t.txWrite(p.word); }, NoSettle, 0, Pause},
         {"tcSet", {F::Flag}, {}, [](T& t, const P& p, Out& o) { return t.tcSet(p.flag, o.changed); },
          Settle::WhenChanged, 10, Pause},
-        {"tcPositive", {}, {}, [](T& t, const P&, Out&) { return t.tcPositive(); }, No, 0, Pause},
-        {"tcNegative", {}, {}, [](T& t, const P&, Out&) { return t.tcNegative(); }, No, 0, Pause},
-        {"tcStop", {}, {}, [](T& t, const P&, Out&) { return t.tcStop(); }, No, 0, Pause},
+        {"tcPositive", {}, {}, [](T& t, const P&, Out&) { return t.tcPositive(); }, NoSettle, 0, Pause},
+        {"tcNegative", {}, {}, [](T& t, const P&, Out&) { return t.tcNegative(); }, NoSettle, 0, Pause},
+        {"tcStop", {}, {}, [](T& t, const P&, Out&) { return t.tcStop(); }, NoSettle, 0, Pause},
         // Without a switch named, the relay chooses it.
         {"swConfigure", {F::Hub, F::Row, F::Relay}, {&H, &Ro, &Re},
-         [](T& t, const P& p, Out&) { return t.swConfigure(p.hub, p.row, p.relay); }, No, 0, Pause},
+         [](T& t, const P& p, Out&) { return t.swConfigure(p.hub, p.row, p.relay); }, NoSettle, 0, Pause},
         {"swConfigure", {F::Hub, F::HardwareIdentifier, F::Row, F::Relay}, {&H, &S, &Ro, &SR},
-         [](T& t, const P& p, Out&) { return t.swConfigure(p.hub, p.hardwareIdentifier, p.row, p.relay); }, No, 0,
+         [](T& t, const P& p, Out&) { return t.swConfigure(p.hub, p.hardwareIdentifier, p.row, p.relay); }, NoSettle, 0,
          Pause},
         {"swOff", {F::Hub, F::HardwareIdentifier, F::Row}, {&H, &S, &Ro, &O},
-         [](T& t, const P& p, Out&) { return t.swOff(p.hub, p.hardwareIdentifier, p.row); }, No, 0, Pause},
-        {"swAMOff", {F::Hub, F::Row}, {&H, &Ro}, [](T& t, const P& p, Out&) { return t.swAMOff(p.hub, p.row); }, No,
-         0, Pause},
-        {"swBNOff", {F::Hub, F::Row}, {&H, &Ro}, [](T& t, const P& p, Out&) { return t.swBNOff(p.hub, p.row); }, No,
-         0, Pause},
-        {"swApply", {F::Hub}, {&H}, [](T& t, const P& p, Out&) { return t.swApply(p.hub); }, No, 0, Pause},
+         [](T& t, const P& p, Out&) { return t.swOff(p.hub, p.hardwareIdentifier, p.row); }, NoSettle, 0, Pause},
+        {"swAMOff", {F::Hub, F::Row}, {&H, &Ro}, [](T& t, const P& p, Out&) { return t.swAMOff(p.hub, p.row); },
+         NoSettle, 0, Pause},
+        {"swBNOff", {F::Hub, F::Row}, {&H, &Ro}, [](T& t, const P& p, Out&) { return t.swBNOff(p.hub, p.row); },
+         NoSettle, 0, Pause},
+        {"swApply", {F::Hub}, {&H}, [](T& t, const P& p, Out&) { return t.swApply(p.hub); }, NoSettle, 0, Pause},
         {"swApply", {F::Hub, F::HardwareIdentifier}, {&H, &S},
-         [](T& t, const P& p, Out&) { return t.swApply(p.hub, p.hardwareIdentifier); }, No, 0, Pause},
-        {"swReset", {F::Hub}, {&H}, [](T& t, const P& p, Out&) { return t.swReset(p.hub); }, No, 0, Pause},
+         [](T& t, const P& p, Out&) { return t.swApply(p.hub, p.hardwareIdentifier); }, NoSettle, 0, Pause},
+        {"swReset", {F::Hub}, {&H}, [](T& t, const P& p, Out&) { return t.swReset(p.hub); }, NoSettle, 0, Pause},
         {"swReset", {F::Hub, F::HardwareIdentifier}, {&H, &S},
-         [](T& t, const P& p, Out&) { return t.swReset(p.hub, p.hardwareIdentifier); }, No, 0, Pause},
+         [](T& t, const P& p, Out&) { return t.swReset(p.hub, p.hardwareIdentifier); }, NoSettle, 0, Pause},
         {"rxSet", {F::HardwareIdentifier, F::Flag}, {&R},
-         [](T& t, const P& p, Out&) { return t.rxSet(p.hardwareIdentifier, p.flag); }, No, 0, Pause,
+         [](T& t, const P& p, Out&) { return t.rxSet(p.hardwareIdentifier, p.flag); }, NoSettle, 0, Pause,
          "CommandThread:run"},
         {"rxRate", {F::HardwareIdentifier, F::Flag}, {&R2},
          [](T& t, const P& p, Out& o) { return t.rxRate(p.hardwareIdentifier, p.flag, o.changed); },
@@ -312,11 +327,11 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
          [](T& t, const P& p, Out& o) { return t.rxRate500(p.hardwareIdentifier, o.changed); }, Settle::WhenChanged,
          100, Pause},
         {"rxSwap", {F::HardwareIdentifier, F::Flag}, {&R},
-         [](T& t, const P& p, Out&) { return t.rxSwap(p.hardwareIdentifier, p.flag); }, No, 0, Pause},
+         [](T& t, const P& p, Out&) { return t.rxSwap(p.hardwareIdentifier, p.flag); }, NoSettle, 0, Pause},
         {"rxOff", {F::HardwareIdentifier, F::Flag}, {&R},
-         [](T& t, const P& p, Out&) { return t.rxOff(p.hardwareIdentifier, p.flag); }, No, 0, Pause},
-        {"rxStart", {F::Word}, {&N}, [](T& t, const P& p, Out&) { return t.rxStart(p.word); }, No, 0, Pause},
-        {"rxStop", {}, {}, [](T& t, const P&, Out&) { return t.rxStop(); }, No, 0, Pause},
+         [](T& t, const P& p, Out&) { return t.rxOff(p.hardwareIdentifier, p.flag); }, NoSettle, 0, Pause},
+        {"rxStart", {F::Word}, {&N}, [](T& t, const P& p, Out&) { return t.rxStart(p.word); }, NoSettle, 0, Pause},
+        {"rxStop", {}, {}, [](T& t, const P&, Out&) { return t.rxStop(); }, NoSettle, 0, Pause},
         {"rxRead", {F::HardwareIdentifier}, {&R},
          [](T& t, const P& p, Out& o) {
              quint32 value = 0;
@@ -325,7 +340,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
              o.result = wordText(value);
              return true;
          },
-         No, 0, Pause},
+         NoSettle, 0, Pause},
         {"rxWrite", {F::HardwareIdentifier, F::Long}, {&R},
          [](T& t, const P& p, Out&) { return t.rxWrite(p.hardwareIdentifier, p.value); }, Settle::Always, 100, Pause},
     };
@@ -383,35 +398,27 @@ bool CommandThread::readParameters(const Command& command, Parameters& parameter
     QDataStream stream(m_commandTask.parameters());
     Customize::customizeDataStream(&stream);
     for (Field field : command.fields) {
-        qint8 byte = 0;
-        qint16 word = 0;
-        switch (field) {
-        case Field::Word:
-            stream >> word;
-            parameters.word = quint16(word);
-            continue;
-        case Field::Long:
-            stream >> parameters.value;
-            continue;
-        default:
-            stream >> byte;
-            break;
-        }
         switch (field) {
         case Field::Hub:
-            parameters.hub = quint8(byte);
+            parameters.hub = readByte(stream);
             break;
         case Field::HardwareIdentifier:
-            parameters.hardwareIdentifier = quint8(byte);
+            parameters.hardwareIdentifier = readByte(stream);
             break;
         case Field::Row:
-            parameters.row = quint8(byte);
+            parameters.row = readByte(stream);
             break;
         case Field::Relay:
-            parameters.relay = quint8(byte);
+            parameters.relay = readByte(stream);
             break;
-        default:
-            parameters.flag = byte != 0;
+        case Field::Flag:
+            parameters.flag = readByte(stream) != 0;
+            break;
+        case Field::Word:
+            parameters.word = readWord(stream);
+            break;
+        case Field::Long:
+            stream >> parameters.value;
             break;
         }
     }
