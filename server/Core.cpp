@@ -7,6 +7,7 @@
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
+#include "procedures/CommandThread.h"
 #include "procedures/InitializeThread.h"
 #include "procedures/SettingsThread.h"
 #include "records/CancelReport.h"
@@ -52,7 +53,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
 {
     static const std::array<WorkerFactory, 15> factories{
         nullptr, // 0 cancel: answered here
-        nullptr, // 1 CommandThread
+        &createWorker<CommandThread, CommandTask>, // 1 CommandThread
         nullptr, // 2 EngineThread
         nullptr, // 3 EriThread
         nullptr, // 4 no task
