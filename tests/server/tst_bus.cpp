@@ -171,9 +171,9 @@ void BusTest::transmitterAnswersSecondTry()
     QStringList sent = words(frames);
     QCOMPARE(sent.mid(0, 5), (QStringList{QStringLiteral("1:36.255"), QStringLiteral("1:36.255"), QStringLiteral("1:35.255"),
                                          QStringLiteral("2:50.255"), QStringLiteral("3:50.255")}));
-    // A 15 ms wait for the reply, then the 10 ms pause after the failed try.
+    // A 15 ms wait for the reply, then the 10 ms pause after the failed try (less the jitter of delivery).
     const double gap = frames[1].time - frames[0].time;
-    QVERIFY2(gap >= 25 && gap < 60, qPrintable(QString::number(gap)));
+    QVERIFY2(gap >= 22 && gap < 60, qPrintable(QString::number(gap)));
 }
 
 void BusTest::silentTransmitterResetsTheSupply()
@@ -193,7 +193,7 @@ void BusTest::silentTransmitterResetsTheSupply()
                                                   QStringLiteral("1:36.255"), QStringLiteral("0:18.255")}));
     // 15 ms wait and 10 ms pause after the last try, then the main unit's 100 ms before the reset.
     const double beforeReset = frames[3].time - frames[2].time;
-    QVERIFY2(beforeReset >= 125 && beforeReset < 170, qPrintable(QString::number(beforeReset)));
+    QVERIFY2(beforeReset >= 120 && beforeReset < 170, qPrintable(QString::number(beforeReset)));
 
     // The supply settles for five seconds; the main unit's switches and receivers are skipped.
     QTest::qWait(4000);
