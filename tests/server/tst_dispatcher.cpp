@@ -1,0 +1,82 @@
+// The dispatcher while a worker runs: supply readings from the cache at once, other tasks refused, and
+// the running task still answered.
+
+#include "ModuleSim.h"
+#include "ServerProcess.h"
+#include "TestClient.h"
+
+#include "records/CommandReport.h"
+#include "records/CommandTask.h"
+#include "records/ErrorReport.h"
+#include "records/SensorsReport.h"
+#include "records/SensorsTask.h"
+
+#include <QTest>
+
+class DispatcherTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cachedReadingsWhileAWorkerRuns();
+
+private:
+    ModuleSim m_sim;
+    std::unique_ptr<ServerProcess> m_server;
+    TestClient m_client;
+};
+
+void DispatcherTest::initTestCase()
+{
+    QVERIFY(m_sim.start());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), QStringLiteral("virtualcan"));
+    environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
+    m_server = std::make_unique<ServerProcess>(environment);
+    QVERIFY(m_server->start() && m_client.connectToServer() && m_sim.waitForConnection());
+}
+
+void DispatcherTest::cachedReadingsWhileAWorkerRuns()
+{
+    m_sim.supplyManager().setExternalSupplyVoltage(12345).setInternalSupplyVoltage(11111).setBatteryCharge(true);
+    m_client.send(CommandTask(1, QByteArrayLiteral("smSupplyVoltage"), QByteArray(1, '\0'), 0));
+    QVERIFY(reportAs<CommandReport>(m_client.waitForReport()) != nullptr);
+
+    // A command that keeps its worker busy for a while.
+    m_client.send(CommandTask(2, QByteArrayLiteral("txStop"), QByteArray(), 1500));
+    QTest::qWait(100);
+
+    m_client.send(SensorsTask(3));
+    const std::unique_ptr<Report> cached = m_client.waitForReport(300);
+    const auto* sensors = reportAs<SensorsReport>(cached);
+    QVERIFY(sensors != nullptr);
+    QCOMPARE(sensors->identifier(), quint32(3));
+    QVERIFY(sensors->records().isEmpty());
+    QCOMPARE(sensors->hubsSensorsData().keys(), QList<quint8>{0});
+    const SensorsData hub = sensors->hubsSensorsData().value(0);
+    QCOMPARE(hub.sensors(), (QSet<quint8>{0, 1, 2, 3}));
+    QCOMPARE(hub.externalSupplyVoltage(), 12345.0f);
+    QCOMPARE(hub.internalSupplyVoltage(), 11111.0f);
+    QVERIFY(hub.circuitBreaker());
+    QVERIFY(hub.batteryCharge());
+
+    m_client.send(CommandTask(4, QByteArrayLiteral("txStop"), QByteArray(), 0));
+    const std::unique_ptr<Report> refused = m_client.waitForReport(300);
+    const auto* error = reportAs<ErrorReport>(refused);
+    QVERIFY(error != nullptr);
+    QCOMPARE(error->identifier(), quint32(4));
+    QCOMPARE(error->errorString(), QStringLiteral("Running another task\nCore::performTask, taskCode == 1, "
+                                                  "m_minorThread == false, m_usualThread != nullptr"));
+
+    // The running task goes on and answers with its log.
+    const std::unique_ptr<Report> done = m_client.waitForReport(3000);
+    const auto* command = reportAs<CommandReport>(done);
+    QVERIFY(command != nullptr);
+    QCOMPARE(command->identifier(), quint32(2));
+    QCOMPARE(command->result(), QStringLiteral("OK"));
+    QCOMPARE(command->records().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(DispatcherTest)
+#include "tst_dispatcher.moc"
