@@ -17,8 +17,8 @@ class Report;
 class Task;
 
 // What a test row makes the simulated modules do before its task.
-using SimSetup = std::function<void(ModuleSim& sim)>;
-Q_DECLARE_METATYPE(SimSetup)
+using SimScript = std::function<void(ModuleSim& sim)>;
+Q_DECLARE_METATYPE(SimScript)
 
 class CommandBench
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-const SimSetup nothing = [](ModuleSim&) {};
+const SimScript nothing = [](ModuleSim&) {};
 
 } // namespace
 
@@ -56,7 +56,7 @@ void CommandTest::commands_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("parameters");
-    QTest::addColumn<SimSetup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QStringList>("log");
@@ -81,7 +81,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]SM   | RePing       | 0x01 | ")};
     QTest::newRow("info of switch 2")
         << QByteArray("info") << Bytes::hex("00 02")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.switchModule(0, 0).setFirmware(0x0203);
            })
         << QStringList{QStringLiteral("2: 01 01")}
@@ -90,7 +90,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]S1   | ReFirmware   | 0x01 | 0x02 0x03 ")};
     QTest::newRow("info 0xffff")
         << QByteArray("info") << Bytes::hex("00 04")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.receiver(4).setFirmware(0xffff);
            })
         << QStringList{QStringLiteral("4: 01 01")}
@@ -123,7 +123,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]SM   | ReSMReset    | 0x01 | ")};
     QTest::newRow("smSupplyVoltage")
         << QByteArray("smSupplyVoltage") << Bytes::hex("00")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.supplyManager().setExternalSupplyVoltage(12500).setInternalSupplyVoltage(11000);
                sim.supplyManager().setCircuitBreaker(true).setBatteryCharge(false);
            })
@@ -141,7 +141,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]SM   | ReSMGetC     | 0x04 | 0x00 ")};
     QTest::newRow("smSupplyVoltage, breaker open, charging")
         << QByteArray("smSupplyVoltage") << Bytes::hex("00")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.supplyManager().setExternalSupplyVoltage(65535).setInternalSupplyVoltage(1);
                sim.supplyManager().setCircuitBreaker(false).setBatteryCharge(true);
            })
@@ -159,7 +159,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]SM   | ReSMGetC     | 0x04 | 0x01 ")};
     QTest::newRow("smRead internal")
         << QByteArray("smRead") << Bytes::hex("00 01")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.supplyManager().setReply(SimCodes::Command::SMRead, Bytes::hex("12 34"));
            })
         << QStringList{QStringLiteral("0: 16 01 01")}
@@ -168,7 +168,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]SM   | ReSMRead     | 0x01 | 0x12 0x34 ")};
     QTest::newRow("smRead external")
         << QByteArray("smRead") << Bytes::hex("00 00")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.supplyManager().setReply(SimCodes::Command::SMRead, Bytes::hex("ff fe"));
            })
         << QStringList{QStringLiteral("0: 16 01 00")}
@@ -218,7 +218,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]TX   | ReTStop      | 0x01 | ")};
     QTest::newRow("txRead")
         << QByteArray("txRead") << Bytes::hex("")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.transmitter().setReply(SimCodes::Command::TRead, Bytes::hex("01 02"));
            })
         << QStringList{QStringLiteral("1: 25 01")}
@@ -381,7 +381,7 @@ void CommandTest::commands_data()
         << QStringList{QStringLiteral("| o | [1]RX## | RStop        | -    | ")};
     QTest::newRow("rxRead 2.5")
         << QByteArray("rxRead") << Bytes::hex("07")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.receiver(7).setReply(SimCodes::Command::RRead, Bytes::hex("40 20 00 00"));
            })
         << QStringList{QStringLiteral("7: 45 01")}
@@ -390,7 +390,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]RX03 | ReRRead      | 0x01 | 0x40 0x20 0x00 0x00 ")};
     QTest::newRow("rxRead 1/3")
         << QByteArray("rxRead") << Bytes::hex("04")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.receiver(4).setReply(SimCodes::Command::RRead, Bytes::hex("3e aa aa ab"));
            })
         << QStringList{QStringLiteral("4: 45 01")}
@@ -399,7 +399,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]RX-C | ReRRead      | 0x01 | 0x3e 0xaa 0xaa 0xab ")};
     QTest::newRow("rxRead large")
         << QByteArray("rxRead") << Bytes::hex("0f")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.receiver(15).setReply(SimCodes::Command::RRead, Bytes::hex("4b 18 96 81"));
            })
         << QStringList{QStringLiteral("15: 45 01")}
@@ -408,7 +408,7 @@ void CommandTest::commands_data()
                        QStringLiteral("| i | [1]RX11 | ReRRead      | 0x01 | 0x4b 0x18 0x96 0x81 ")};
     QTest::newRow("rxRead zero word")
         << QByteArray("rxRead") << Bytes::hex("05")
-        << SimSetup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.receiver(5).setReply(SimCodes::Command::RRead, Bytes::hex("00 00 00 00"));
            })
         << QStringList{QStringLiteral("5: 45 01")}
@@ -427,7 +427,7 @@ void CommandTest::commands()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, parameters);
-    QFETCH(SimSetup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(QStringList, frames);
     QFETCH(QString, result);
     QFETCH(QStringList, log);
@@ -473,13 +473,13 @@ void CommandTest::waits_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("parameters");
-    QTest::addColumn<SimSetup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<quint16>("pause");
     // Milliseconds from the last frame on the bus to the report: at least, and (when not -1) below.
     QTest::addColumn<int>("atLeast");
     QTest::addColumn<int>("below");
 
-    const SimSetup changed = [](ModuleSim& sim) {
+    const SimScript changed = [](ModuleSim& sim) {
         sim.transmitter().setReply(SimCodes::Command::TSet, Bytes::hex("01"));
         sim.transmitterController().setReply(SimCodes::Command::TCSet, Bytes::hex("01"));
         sim.receiver(5).setReply(SimCodes::Command::RRate, Bytes::hex("01"));
@@ -513,7 +513,7 @@ void CommandTest::waits()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, parameters);
-    QFETCH(SimSetup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(quint16, pause);
     QFETCH(int, atLeast);
     QFETCH(int, below);

@@ -240,65 +240,65 @@ void CommandFailuresTest::silentHard_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("parameters");
-    QTest::addColumn<SimSetup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QStringList>("log");
 
     QTest::newRow("hardResponse")
         << QByteArray("hardResponse") << Bytes::hex("00 05")
-        << SimSetup([](ModuleSim& sim) { sim.receiver(5).silent(); })
+        << SimScript([](ModuleSim& sim) { sim.receiver(5).silent(); })
         << QStringLiteral("Device does not respond\nUsualThread::hardResponse, hub == 0, hardwareIdentifier == 0x05, "
                           "commandIdentifier == 0x01, !waitMessage(hub, hardwareIdentifier, "
                           "Hardware::General::Message::RePing, commandIdentifier, Hardware::Property::SoftTimeout)\n"
                           "[1] Input voltage receiver #01")
         << QStringList{QStringLiteral("| o | [1]RX01 | Ping         | 0x01 | ")};
     QTest::newRow("info")
-        << QByteArray("info") << Bytes::hex("00 00") << SimSetup([](ModuleSim& sim) { sim.supplyManager().silent(); })
+        << QByteArray("info") << Bytes::hex("00 00") << SimScript([](ModuleSim& sim) { sim.supplyManager().silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
                           "[1] Supply manager [0x00000000|0x0e.0x01.0xXX.0xXX]")
         << QStringList{QStringLiteral("| o | [1]SM   | Firmware     | 0x01 | ")};
     QTest::newRow("info, reply one byte too long")
-        << QByteArray("info") << Bytes::hex("00 04") << SimSetup([](ModuleSim& sim) { sim.receiver(4).wrongLength(1); })
+        << QByteArray("info") << Bytes::hex("00 04") << SimScript([](ModuleSim& sim) { sim.receiver(4).wrongLength(1); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
                           "[1] Output current receiver [0x00000004|0x0e.0x01.0xXX.0xXX]")
         << QStringList{QStringLiteral("| o | [1]RX-C | Firmware     | 0x01 | "),
                        QStringLiteral("| i | [1]RX-C | ReFirmware   | 0x01 | 0x01 0x00 0x00 ")};
     QTest::newRow("smSupplyVoltage without its external reading")
         << QByteArray("smSupplyVoltage") << Bytes::hex("00")
-        << SimSetup([](ModuleSim& sim) { sim.supplyManager().ignore(SimCodes::Command::SMExt); })
+        << SimScript([](ModuleSim& sim) { sim.supplyManager().ignore(SimCodes::Command::SMExt); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
                           "[1] Supply manager [0x00000000|0x1f.0x01.0xXX.0xXX]")
         << QStringList{QStringLiteral("| o | [1]SM   | SMExt        | 0x01 | ")};
     QTest::newRow("txStop")
-        << QByteArray("txStop") << QByteArray() << SimSetup([](ModuleSim& sim) { sim.transmitter().silent(); })
+        << QByteArray("txStop") << QByteArray() << SimScript([](ModuleSim& sim) { sim.transmitter().silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 10, time.elapsed() >= timeOut\n"
                           "[1] Transmitter [0x00000001|0x2b.0x01]")
         << QStringList{QStringLiteral("| o | [1]TX   | TStop        | 0x01 | ")};
     QTest::newRow("txRead")
-        << QByteArray("txRead") << QByteArray() << SimSetup([](ModuleSim& sim) { sim.transmitter().silent(); })
+        << QByteArray("txRead") << QByteArray() << SimScript([](ModuleSim& sim) { sim.transmitter().silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
                           "[1] Transmitter [0x00000001|0x29.0x01.0xXX.0xXX]")
         << QStringList{QStringLiteral("| o | [1]TX   | TRead        | 0x01 | ")};
     QTest::newRow("tcStop")
         << QByteArray("tcStop") << QByteArray()
-        << SimSetup([](ModuleSim& sim) { sim.transmitterController().silent(); })
+        << SimScript([](ModuleSim& sim) { sim.transmitterController().silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 10, time.elapsed() >= timeOut\n"
                           "[1] LH transceiver [0x000000ef|0x5c.0x01]")
         << QStringList{QStringLiteral("| o | [3]???? | TCStop       | 0x01 | ")};
     QTest::newRow("swConfigure by relay")
         << QByteArray("swConfigure") << Bytes::hex("00 01 1e")
-        << SimSetup([](ModuleSim& sim) { sim.switchModule(0, 1).silent(); })
+        << SimScript([](ModuleSim& sim) { sim.switchModule(0, 1).silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
                           "[1] Switch #2 [0x00000003|0x3f.0x01]")
         << QStringList{QStringLiteral("| o | [1]S2   | SCfg         | 0x01 | 0x01 0x1e ")};
     QTest::newRow("rxRead")
-        << QByteArray("rxRead") << Bytes::hex("07") << SimSetup([](ModuleSim& sim) { sim.receiver(7).silent(); })
+        << QByteArray("rxRead") << Bytes::hex("07") << SimScript([](ModuleSim& sim) { sim.receiver(7).silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
                           "[1] Input voltage receiver #03 [0x00000007|0x4c.0x01.0xXX.0xXX.0xXX.0xXX]")
         << QStringList{QStringLiteral("| o | [1]RX03 | RRead        | 0x01 | ")};
     QTest::newRow("rxWrite")
         << QByteArray("rxWrite") << Bytes::hex("0f 00 00 00 02")
-        << SimSetup([](ModuleSim& sim) { sim.receiver(15).silent(); })
+        << SimScript([](ModuleSim& sim) { sim.receiver(15).silent(); })
         << QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 100, time.elapsed() >= timeOut\n"
                           "[1] Input voltage receiver #11 [0x0000000f|0x4b.0x01]")
         << QStringList{QStringLiteral("| o | [1]RX11 | RWrite       | 0x01 | 0x00 0x00 0x00 0x02 ")};
@@ -309,7 +309,7 @@ void CommandFailuresTest::silentHard()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, parameters);
-    QFETCH(SimSetup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(QString, error);
     QFETCH(QStringList, log);
 
@@ -330,19 +330,19 @@ void CommandFailuresTest::silentSoft_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("parameters");
-    QTest::addColumn<SimSetup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QStringList>("frames");
 
     QTest::newRow("softResponse") << QByteArray("softResponse") << Bytes::hex("00 05")
-                                  << SimSetup([](ModuleSim& sim) { sim.receiver(5).silent(); }) << QStringLiteral("0")
+                                  << SimScript([](ModuleSim& sim) { sim.receiver(5).silent(); }) << QStringLiteral("0")
                                   << QStringList{QStringLiteral("5: 00 01")};
     QTest::newRow("smCharge") << QByteArray("smCharge") << Bytes::hex("00 01")
-                              << SimSetup([](ModuleSim& sim) { sim.supplyManager().silent(); }) << QStringLiteral("OK")
+                              << SimScript([](ModuleSim& sim) { sim.supplyManager().silent(); }) << QStringLiteral("OK")
                               << QStringList{QStringLiteral("0: 14 01 01")};
     // Unanswered, the breaker reads as closed and the battery as charging.
     QTest::newRow("smSupplyVoltage without breaker and charge")
-        << QByteArray("smSupplyVoltage") << Bytes::hex("00") << SimSetup([](ModuleSim& sim) {
+        << QByteArray("smSupplyVoltage") << Bytes::hex("00") << SimScript([](ModuleSim& sim) {
                sim.supplyManager().ignore(SimCodes::Command::SMFuse).ignore(SimCodes::Command::SMGetC);
            })
         << QStringLiteral("External supply voltage: 12.000 V\nInternal supply voltage: 12.000 V\nCircuit breaker: 1\n"
@@ -356,7 +356,7 @@ void CommandFailuresTest::silentSoft()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, parameters);
-    QFETCH(SimSetup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(QString, result);
     QFETCH(QStringList, frames);
 
