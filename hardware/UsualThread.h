@@ -114,4 +114,11 @@ protected:
 
     // The worker's class name, for its diagnostics.
     QString className() const;
+
+private:
+    // One command of the operations with a fresh command identifier, then the wait for its reply, if it
+    // has one, the reply's data going into reply. With answered the wait is soft: a missed reply keeps the
+    // error text and the result is that of the send.
+    bool exchange(quint8 hub, quint8 hardwareIdentifier, quint8 command, const QByteArray& data,
+                  QByteArray* reply = nullptr, bool* answered = nullptr);
 };
