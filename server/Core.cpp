@@ -7,6 +7,7 @@
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
+#include "procedures/SettingsThread.h"
 #include "records/CancelReport.h"
 #include "records/ErrorReport.h"
 #include "records/InitializeTask.h"
@@ -60,7 +61,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
         nullptr, // 8 LabThread
         nullptr, // 9 ResistanceThread
         nullptr, // 10 SensorsThread
-        nullptr, // 11 SettingsThread
+        &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
         nullptr, // 12 SpThread
         nullptr, // 13 HiddenThread
         nullptr, // 14 StandThread

@@ -1,0 +1,24 @@
+#pragma once
+// The worker of a settings task: checks the twelve measurement settings and stores them all, or none.
+// Constructed on the main thread; everything else runs on the worker's own thread.
+
+#include "hardware/UsualThread.h"
+#include "records/SettingsReport.h"
+#include "records/SettingsTask.h"
+
+class SettingsThread : public UsualThread
+{
+    Q_OBJECT
+
+public:
+    SettingsThread(const SettingsTask& task, QObject* parent);
+
+protected:
+    bool validateTask() override;
+    bool procedure() override;
+    Report& report() override;
+
+private:
+    const SettingsTask m_task;
+    SettingsReport m_report;
+};
