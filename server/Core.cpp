@@ -8,6 +8,7 @@
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
 #include "procedures/EriThread.h"
+#include "procedures/InitializeThread.h"
 #include "procedures/SettingsThread.h"
 #include "procedures/SpThread.h"
 #include "records/CancelReport.h"
@@ -61,7 +62,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
         nullptr, // 4 no task
         nullptr, // 5 FindThread
         nullptr, // 6 HubsThread
-        nullptr, // 7 InitializeThread
+        &createWorker<InitializeThread, InitializeTask>, // 7 InitializeThread
         nullptr, // 8 LabThread
         nullptr, // 9 ResistanceThread
         nullptr, // 10 SensorsThread

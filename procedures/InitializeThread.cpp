@@ -1,0 +1,256 @@
+#include "procedures/InitializeThread.h"
+
+#include "hardware/Assistant.h"
+#include "hardware/Factors.h"
+#include "hardware/Hardware.h"
+#include "hardware/Settings.h"
+#include "hardware/Support.h"
+#include "hardware/ToolBoard.h"
+#include "server/Translate.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The data card stays read-only but around changes. Fixed texts: nothing from a task reaches a shell.
+namespace Card {
+constexpr char RemountReadWrite[] = "mount -o remount,rw /mnt/mmcblk0p1";
+constexpr char RemountReadOnly[] = "mount -o remount,ro /mnt/mmcblk0p1";
+constexpr char RemoveFolder[] = "rm -rf /mnt/mmcblk0p1/assigned";
+constexpr char MakeFolder[] = "mkdir -p /mnt/mmcblk0p1/assigned";
+} // namespace Card
+
+constexpr quint16 ChargeOffSettle = 100;
+constexpr quint16 RateSettle = 100;
+
+QString assignedFactorPath(quint8 hardwareIdentifier)
+{
+    return QStringLiteral("/mnt/mmcblk0p1/assigned/0x%1").arg(uint(hardwareIdentifier), 2, 16, QLatin1Char('0'));
+}
+
+QString fixed8(float factor)
+{
+    return QString::number(double(factor), 'f', 8);
+}
+
+// A factor that multiplies every sample must be a finite number other than zero; anything else counts as
+// no factor at all, wherever it came from.
+bool usable(float factor)
+{
+    return std::isfinite(factor) && factor != 0.0f;
+}
+
+void shell(const char* command)
+{
+    // A card that cannot be remounted shows itself in the files that cannot be written.
+    const int status = std::system(command);
+    Q_UNUSED(status)
+}
+
+} // namespace
+
+InitializeThread::InitializeThread(const InitializeTask& task, QObject* parent)
+    : UsualThread(parent)
+    , m_task(task)
+{
+    m_report.setIdentifier(m_task.identifier());
+}
+
+bool InitializeThread::validateTask()
+{
+    return true;
+}
+
+bool InitializeThread::procedure()
+{
+    // No step stops the run: each failure only leaves its error text, and the last one set wins.
+    removeAssignedFactors();
+    const QString fileDiagnostic = writeAssignedFactors();
+    Translate::translate(m_task.locale());
+    QString result = receiverFactors();
+    result += supplyCheck();
+    probeROff();
+    result += QStringLiteral("\n\nROff: %1").arg(QLatin1Char(Support::instance()->ROff() ? '+' : '-'));
+    rateGlitchWorkaround();
+    m_report.setResult(result);
+    // A lost factor file must not pass for success; it is told last, in the language just installed.
+    if (!fileDiagnostic.isEmpty())
+        m_error = Hardware::ServerSide::Error::InitializationError() + QLatin1Char('\n') + fileDiagnostic;
+    return m_error.isEmpty();
+}
+
+Report& InitializeThread::report()
+{
+    return m_report;
+}
+
+void InitializeThread::removeAssignedFactors()
+{
+    if (!m_task.resetAssignedFactors())
+        return;
+    remountReadWrite();
+    shell(Card::RemoveFolder);
+    remountReadOnly();
+}
+
+QString InitializeThread::writeAssignedFactors()
+{
+    QMap<quint8, float> factors;
+    const QMap<quint8, float>& assigned = m_task.hardwareIdentifiersAssignedFactors();
+    for (auto entry = assigned.cbegin(); entry != assigned.cend(); ++entry) {
+        if (usable(entry.value()))
+            factors.insert(entry.key(), entry.value());
+    }
+    if (factors.isEmpty())
+        return QString();
+
+    QString diagnostic;
+    auto failed = [&diagnostic](quint8 hardwareIdentifier, const char* condition) {
+        if (diagnostic.isEmpty())
+            diagnostic = QStringLiteral("InitializeThread::writeAssignedFactors, hardwareIdentifier == 0x%1, %2")
+                             .arg(uint(hardwareIdentifier), 2, 16, QLatin1Char('0'))
+                             .arg(QLatin1String(condition));
+    };
+    remountReadWrite();
+    shell(Card::MakeFolder);
+    for (auto entry = factors.cbegin(); entry != factors.cend(); ++entry) {
+        QFile file(assignedFactorPath(entry.key()));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            failed(entry.key(), "!file.open(QIODevice::WriteOnly | QIODevice::Truncate)");
+            continue;
+        }
+        const QByteArray text = fixed8(entry.value()).toLatin1();
+        if (file.write(text) != text.size() || !file.flush())
+            failed(entry.key(), "file.write(text) != text.size() || !file.flush()");
+        file.close();
+    }
+    remountReadOnly();
+    return diagnostic;
+}
+
+QString InitializeThread::receiverFactors()
+{
+    Factors::instance()->clearHardwareIdentifiersFactors();
+    QList<quint8> receivers = Assistant::receiversHardwareIdentifiers().values();
+    std::sort(receivers.begin(), receivers.end());
+    int found = 0;
+    QString lines;
+    for (const quint8 receiver : receivers) {
+        float factor = 0.0f;
+        if (!readReceiverFactor(receiver, factor))
+            continue;
+        const bool overridden = overrideReceiverFactor(receiver, factor);
+        Factors::instance()->addHardwareIdentifierFactor(receiver, factor);
+        lines += QStringLiteral("\n%1: %2").arg(Hardware::DeviceInfo::shortName(0, receiver), fixed8(factor));
+        if (overridden)
+            lines += QStringLiteral(" *");
+        ++found;
+    }
+    return QStringLiteral("%1 / %2\n").arg(found).arg(receivers.size()) + lines;
+}
+
+QString InitializeThread::supplyCheck()
+{
+    if (ToolBoard::on())
+        return QString();
+    float externalSupplyVoltage = 0.0f;
+    float internalSupplyVoltage = 0.0f;
+    bool circuitBreaker = false;
+    bool batteryCharge = false;
+    const bool read = hardResponse(0, Hardware::SupplyManager::Property::HardwareIdentifier)
+                      && smCharge(0, false) && delay(ChargeOffSettle)
+                      && smSupplyVoltage(0, externalSupplyVoltage, internalSupplyVoltage, circuitBreaker,
+                                         batteryCharge)
+                      && smCharge(0, true);
+    if (!read)
+        return QString();
+    if (internalSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage)
+        m_error = Hardware::ServerSide::Error::LowInternalSupplyVoltage()
+                  + QStringLiteral("\nInitializeThread::run, intSupplyVoltage == %1, "
+                                   "intSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage")
+                        .arg(double(internalSupplyVoltage));
+    return QStringLiteral("\nInternal supply voltage: %1 V").arg(double(internalSupplyVoltage) / 1000.0, 0, 'f', 3);
+}
+
+void InitializeThread::probeROff()
+{
+    Support::instance()->setROff(false);
+    const quint8 receiver = Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[0];
+    bool answered = false;
+    if (!softResponse(0, receiver, answered))
+        return;
+    const quint8 commandIdentifier = newCommandIdentifier();
+    if (!sendCommand(0, receiver, Hardware::Receiver::Command::ROff, commandIdentifier, QByteArray(1, '\0')))
+        return;
+    // Receivers without ROff leave the command unanswered; that is what is being found out, not an error.
+    const QString error = m_error;
+    if (waitMessage(0, receiver, Hardware::Receiver::Message::ReROff, commandIdentifier,
+                    Hardware::Property::SoftTimeout))
+        Support::instance()->setROff(true);
+    else
+        m_error = error;
+}
+
+bool InitializeThread::readReceiverFactor(quint8 hardwareIdentifier, float& factor)
+{
+    bool answered = false;
+    quint32 word = 0;
+    if (!(softResponse(0, hardwareIdentifier, answered) && answered && rxRead(hardwareIdentifier, word)))
+        return false;
+    // The receiver sends the bits of its float.
+    std::memcpy(&factor, &word, sizeof factor);
+    return usable(factor);
+}
+
+bool InitializeThread::overrideReceiverFactor(quint8 hardwareIdentifier, float& factor)
+{
+    QFile file(assignedFactorPath(hardwareIdentifier));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    float value = 0.0f;
+    QTextStream(&file) >> value;
+    // Asked before closing: a clean close forgets the error of a read.
+    const bool read = file.error() == QFileDevice::NoError;
+    file.close();
+    if (!read || !usable(value))
+        return false;
+    factor = value;
+    return true;
+}
+
+void InitializeThread::remountReadWrite()
+{
+    shell(Card::RemountReadWrite);
+}
+
+void InitializeThread::remountReadOnly()
+{
+    shell(Card::RemountReadOnly);
+}
+
+void InitializeThread::rateGlitchWorkaround()
+{
+    QSet<quint8> answered;
+    if (!softResponse(0, Assistant::receiversHardwareIdentifiers(), answered) || answered.isEmpty())
+        return;
+    const QList<quint8> receivers = answered.values();
+    const bool sixtySamplesPerSecond = Settings::instance()->sixtySamplesPerSecond();
+    if (rate(receivers, !sixtySamplesPerSecond) && delay(RateSettle) && rate(receivers, sixtySamplesPerSecond))
+        delay(RateSettle);
+}
+
+bool InitializeThread::rate(const QList<quint8>& hardwareIdentifiers, bool sixtySamplesPerSecond)
+{
+    bool changed = false;
+    for (const quint8 hardwareIdentifier : hardwareIdentifiers) {
+        if (!rxRate(hardwareIdentifier, sixtySamplesPerSecond, changed))
+            return false;
+    }
+    return true;
+}
