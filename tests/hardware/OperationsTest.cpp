@@ -244,7 +244,7 @@ void OperationsTest::operations_data()
     };
     QTest::newRow("smRead internal") << Setup([](ModuleSim& sim) { sim.supplyManager().setReply(Command::SMRead, "\x12\x34"); })
                                      << smRead(true) << QStringList{"0 SMRead 01"} << true << "1234" << unchanged;
-    QTest::newRow("smRead external") << Setup([](ModuleSim& sim) { sim.supplyManager().setReply(Command::SMRead, "\xfe\xdc"); })
+    QTest::newRow("smRead external") << Setup([](ModuleSim& sim) { sim.supplyManager().setWord(0x1234fedc); })
                                      << smRead(false) << QStringList{"0 SMRead 00"} << true << "fedc" << unchanged;
     QTest::newRow("smWrite") << Nothing << Steps([](ProbeThread& p, QString&) { return p.smWrite(1, true, 0xabcd); })
                              << QStringList{"100 SMWrite 01abcd"} << true << QString() << unchanged;
@@ -286,7 +286,7 @@ void OperationsTest::operations_data()
         out = QString::number(value, 16);
         return result;
     };
-    QTest::newRow("txRead") << Setup([](ModuleSim& sim) { sim.transmitter().setReply(Command::TRead, "\xab\xcd"); })
+    QTest::newRow("txRead") << Setup([](ModuleSim& sim) { sim.transmitter().setWord(0xabcd); })
                             << txRead << QStringList{"1 TRead"} << true << "abcd" << unchanged;
     QTest::newRow("txRead, reply a byte long") << Setup([](ModuleSim& sim) { sim.transmitter().wrongLength(1); })
                                                << txRead << QStringList{"1 TRead"} << false << "1"
@@ -391,6 +391,8 @@ void OperationsTest::operations_data()
     };
     QTest::newRow("rxRead: the factor's bits") << Setup([](ModuleSim& sim) { sim.receiver(5).setFactor(2.5f); })
                                                << rxRead << QStringList{"5 RRead"} << true << "40200000" << unchanged;
+    QTest::newRow("rxRead: a word") << Setup([](ModuleSim& sim) { sim.receiver(5).setWord(0xdeadbeef); })
+                                    << rxRead << QStringList{"5 RRead"} << true << "deadbeef" << unchanged;
     QTest::newRow("rxRead, silent") << Setup([](ModuleSim& sim) { sim.receiver(5).silent(); }) << rxRead
                                     << QStringList{"5 RRead"} << false << "0"
                                     << timeOut(15, "[1] Input voltage receiver #01",

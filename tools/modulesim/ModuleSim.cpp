@@ -138,6 +138,21 @@ void ModuleSim::schedule(const SimWhen& when, const SimOutput& output)
         QMetaObject::invokeMethod(m_hub, [this, now] { m_hub->send(now); }, Qt::BlockingQueuedConnection);
 }
 
+void ModuleSim::setSampleSource(const SampleSource& source)
+{
+    m_instrument->setSampleSource(source);
+}
+
+SimSetup ModuleSim::setup() const
+{
+    return m_instrument->setup();
+}
+
+QList<SimAcquisition> ModuleSim::acquisitions() const
+{
+    return m_instrument->acquisitions();
+}
+
 QList<SimFrame> ModuleSim::received() const
 {
     return m_instrument->received();

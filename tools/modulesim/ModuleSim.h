@@ -3,15 +3,18 @@
 // on its own thread, so replies never wait for a test's event loop. Every member may be called from any
 // thread; the waits serve the calling thread's events meanwhile.
 
+#include "SimAcquisition.h"
 #include "SimCodes.h"
 #include "SimFrame.h"
 #include "SimModule.h"
+#include "SimSetup.h"
 #include "SimWhen.h"
 
 #include <QCanBusDevice>
 #include <QList>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 class SimHub;
@@ -21,6 +24,9 @@ class SimInstrument;
 class ModuleSim
 {
 public:
+    // The raw value of a receiver's sample of the given index (from 0), from what the modules were told.
+    using SampleSource = std::function<qint32(quint8 receiver, int index, const SimSetup& setup)>;
+
     explicit ModuleSim(int hubs = 1);
     ~ModuleSim();
 
@@ -52,6 +58,14 @@ public:
     // errorOccurred of the test plug-in.
     void deviceError(const QString& text, QCanBusDevice::CanBusError error = QCanBusDevice::ReadError,
                      const SimWhen& when = SimWhen::now());
+
+    // Gives the samples of every receiver without samples of its own. Called on the simulator thread as
+    // each sample goes out, outside the simulator's lock; an empty function takes it away.
+    void setSampleSource(const SampleSource& source);
+    // What the modules have been told so far.
+    SimSetup setup() const;
+    // Every acquisition since the last clear, oldest first.
+    QList<SimAcquisition> acquisitions() const;
 
     // Every frame the hub's clients wrote, oldest first.
     QList<SimFrame> received() const;

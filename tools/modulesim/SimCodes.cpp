@@ -149,4 +149,17 @@ QByteArray floatWord(float value)
     return word32(bits);
 }
 
+QByteArray sample(qint32 raw)
+{
+    constexpr qint32 Min = -0x800000;
+    constexpr qint32 Max = 0x7fffff;
+    const quint32 value = quint32(qBound(Min, raw, Max));
+    QByteArray data(4, '\0');
+    data[0] = char(Message::RSample);
+    data[1] = char((value >> 16) & 0xff);
+    data[2] = char((value >> 8) & 0xff);
+    data[3] = char(value & 0xff);
+    return data;
+}
+
 } // namespace SimCodes

@@ -140,5 +140,7 @@ QList<quint8> hubModules(quint8 hub);
 QByteArray word16(quint16 value);
 QByteArray word32(quint32 value);
 QByteArray floatWord(float value);
+// An RSample frame's data: the code, then the raw value as a signed 24-bit number, saturated.
+QByteArray sample(qint32 raw);
 
 } // namespace SimCodes

@@ -12,6 +12,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -50,6 +51,10 @@ SimHub::SimHub(SimInstrument* instrument)
 
 bool SimHub::listen()
 {
+    m_sampleTimer = new QTimer(this);
+    m_sampleTimer->setSingleShot(true);
+    m_sampleTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_sampleTimer, &QTimer::timeout, this, &SimHub::on_sampleTimer);
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &SimHub::on_newConnection);
     return m_server->listen(QHostAddress::LocalHost, Port);
@@ -63,6 +68,7 @@ void SimHub::shutdown()
     const QObjectList owned = children();
     qDeleteAll(owned);
     m_server = nullptr;
+    m_sampleTimer = nullptr;
 }
 
 void SimHub::on_newConnection()
@@ -142,6 +148,38 @@ void SimHub::readLine(Client* client, const QByteArray& line)
     const QList<SimOutput> outputs = m_instrument->receive(frame, client->number, time);
     for (const SimOutput& output : outputs)
         send(output);
+    scheduleSamples();
+}
+
+void SimHub::scheduleSamples()
+{
+    if (m_sampleTimer == nullptr)
+        return;
+    const double due = m_instrument->nextSampleTime();
+    if (due < 0) {
+        m_sampleTimer->stop();
+        return;
+    }
+    // Rounded up: a sample is never early by more than the slack of on_sampleTimer.
+    m_sampleTimer->start(int(std::ceil(qMax(0.0, due - m_instrument->now()))));
+}
+
+void SimHub::on_sampleTimer()
+{
+    // The timer counts whole milliseconds; a sample due within this much goes now.
+    constexpr double Slack = 0.5;
+    SimInstrument::SampleSource source;
+    SimSetup setup;
+    const QList<SimInstrument::Sample> samples = m_instrument->takeSamples(m_instrument->now() + Slack, source, setup);
+    SimOutput output;
+    for (const SimInstrument::Sample& sample : samples) {
+        // Outside the simulator's lock, so that a model may ask it anything.
+        const qint32 raw = sample.fromSource ? source(sample.receiver, sample.index, setup) : sample.value;
+        output.frames.append(QCanBusFrame(SimCodes::frameId(0, sample.receiver), SimCodes::sample(raw)));
+    }
+    if (!output.frames.isEmpty())
+        deliver(output);
+    scheduleSamples();
 }
 
 void SimHub::send(const SimOutput& output)

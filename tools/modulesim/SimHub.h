@@ -11,6 +11,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class SimInstrument;
 
 class SimHub : public QObject
@@ -27,6 +28,8 @@ public:
     void shutdown();
     void send(const SimOutput& output);
     void setVerbose(bool verbose) { m_verbose = verbose; }
+    // Arms the sample timer for the next sample due, if any.
+    void scheduleSamples();
 
 private:
     struct Client;
@@ -34,6 +37,7 @@ private:
     void on_newConnection();
     void on_readyRead(Client* client);
     void on_disconnected(Client* client);
+    void on_sampleTimer();
     void readLine(Client* client, const QByteArray& line);
     void deliver(const SimOutput& output);
     void write(Client* client, const QByteArray& line);
@@ -41,6 +45,7 @@ private:
 
     SimInstrument* m_instrument;
     QTcpServer* m_server = nullptr;
+    QTimer* m_sampleTimer = nullptr; // precise: the samples keep their period to the millisecond
     QList<Client*> m_clients;
     int m_nextNumber = 1;
     bool m_verbose = false;

@@ -3,6 +3,26 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+// Sample periods in ms by RRate: fifty, sixty and five hundred samples per second.
+double samplePeriod(quint8 rate)
+{
+    switch (rate) {
+    case 1:
+        return 16.667;
+    case 2:
+        return 2.0;
+    default:
+        return 20.0;
+    }
+}
+
+} // namespace
 
 SimInstrument::SimInstrument(int hubs)
     : m_hubs(qMax(1, hubs))
@@ -26,7 +46,7 @@ QList<SimOutput> SimInstrument::receive(const QCanBusFrame& frame, int client, d
     if (frame.frameType() == QCanBusFrame::DataFrame) {
         const auto module = m_modules.find(quint16(frame.frameId()));
         if (module != m_modules.end())
-            outputs = respond(*module, frame);
+            outputs = respond(*module, frame, time);
     }
     for (int i = 0; i < m_armed.size();) {
         Armed& armed = m_armed[i];
@@ -42,7 +62,7 @@ QList<SimOutput> SimInstrument::receive(const QCanBusFrame& frame, int client, d
     return outputs;
 }
 
-QList<SimOutput> SimInstrument::respond(SimModuleState& module, const QCanBusFrame& frame)
+QList<SimOutput> SimInstrument::respond(SimModuleState& module, const QCanBusFrame& frame, double time)
 {
     using namespace SimCodes;
     const QByteArray payload = frame.payload();
@@ -69,6 +89,40 @@ QList<SimOutput> SimInstrument::respond(SimModuleState& module, const QCanBusFra
         break;
     case Command::ROff:
         module.off = flag;
+        break;
+    case Command::TSet:
+        module.voltageIndex = qFromBigEndian<quint16>(payload.constData() + first);
+        break;
+    case Command::TAB:
+        module.output = int(SimSetup::Output::AB);
+        break;
+    case Command::TBA:
+        module.output = int(SimSetup::Output::BA);
+        break;
+    case Command::TStop:
+        module.output = int(SimSetup::Output::Off);
+        break;
+    case Command::SCfg:
+        module.configured[quint8(payload.at(first))].insert(quint8(payload.at(first + 1)));
+        break;
+    case Command::SOff:
+        module.configuredOff.insert(quint8(payload.at(first)));
+        break;
+    case Command::SApply:
+        module.applied = module.configured;
+        module.appliedOff = module.configuredOff;
+        break;
+    case Command::SReset:
+        module.configured.clear();
+        module.configuredOff.clear();
+        module.applied.clear();
+        module.appliedOff.clear();
+        break;
+    case Command::RStart:
+        startAcquisition(time, qFromBigEndian<quint16>(payload.constData() + first));
+        break;
+    case Command::RStop:
+        stopAcquisition(time);
         break;
     default:
         break;
@@ -115,6 +169,135 @@ QList<SimOutput> SimInstrument::respond(SimModuleState& module, const QCanBusFra
     return outputs;
 }
 
+void SimInstrument::startAcquisition(double time, quint16 samples)
+{
+    stopAcquisition(time);
+    SimAcquisition acquisition;
+    acquisition.start = time;
+    acquisition.samples = samples;
+    for (const SimModuleState& module : qAsConst(m_modules)) {
+        // A receiver that is not on the bus samples nothing, whatever it was told.
+        if (module.hub != 0 || module.kind != SimCodes::Kind::Receiver || !module.on || !module.answering)
+            continue;
+        const double period = samplePeriod(module.rate);
+        m_runs.append(Run{module.hardwareIdentifier, period, int(samples) + module.extraSamples});
+        acquisition.receivers.append(module.hardwareIdentifier);
+        acquisition.periods.insert(module.hardwareIdentifier, period);
+    }
+    std::sort(acquisition.receivers.begin(), acquisition.receivers.end());
+    m_acquisitionStart = time;
+    m_acquisitions.append(acquisition);
+    m_acquisition = m_acquisitions.size() - 1;
+}
+
+void SimInstrument::stopAcquisition(double time)
+{
+    if (m_runs.isEmpty())
+        return;
+    m_runs.clear();
+    if (m_acquisition >= 0)
+        m_acquisitions[m_acquisition].stop = time;
+    m_acquisition = -1;
+}
+
+double SimInstrument::nextSampleTime() const
+{
+    QMutexLocker locker(&m_mutex);
+    double next = -1;
+    for (const Run& run : m_runs) {
+        const double due = m_acquisitionStart + (run.next + 1) * run.period;
+        if (run.next < run.count && (next < 0 || due < next))
+            next = due;
+    }
+    return next;
+}
+
+QList<SimInstrument::Sample> SimInstrument::takeSamples(double time, SampleSource& source, SimSetup& setup)
+{
+    QMutexLocker locker(&m_mutex);
+    QList<Sample> samples;
+    bool fromSource = false;
+    for (Run& run : m_runs) {
+        const auto found = m_modules.constFind(SimCodes::frameId(0, run.receiver));
+        if (found == m_modules.cend()) {
+            run.next = run.count;
+            continue;
+        }
+        const SimModuleState& module = *found;
+        while (run.next < run.count && m_acquisitionStart + (run.next + 1) * run.period <= time) {
+            const int index = run.next++;
+            if (module.droppedSamples.contains(index))
+                continue;
+            Sample sample{run.receiver, index, false, 0};
+            if (!module.samples.isEmpty())
+                sample.value = module.samples.at(index % module.samples.size());
+            else
+                sample.fromSource = bool(m_sampleSource);
+            fromSource = fromSource || sample.fromSource;
+            samples.append(sample);
+            if (m_acquisition >= 0)
+                m_acquisitions[m_acquisition].sent[run.receiver].append(time);
+        }
+    }
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.index < b.index; });
+    const bool running = std::any_of(m_runs.cbegin(), m_runs.cend(), [](const Run& run) { return run.next < run.count; });
+    if (!running) {
+        m_runs.clear();
+        m_acquisition = -1;
+    }
+    if (fromSource) {
+        source = m_sampleSource;
+        setup = setupLocked();
+    }
+    return samples;
+}
+
+void SimInstrument::setSampleSource(const SampleSource& source)
+{
+    QMutexLocker locker(&m_mutex);
+    m_sampleSource = source;
+}
+
+SimSetup SimInstrument::setup() const
+{
+    QMutexLocker locker(&m_mutex);
+    return setupLocked();
+}
+
+SimSetup SimInstrument::setupLocked() const
+{
+    SimSetup setup;
+    for (const SimModuleState& module : m_modules) {
+        switch (module.kind) {
+        case SimCodes::Kind::Transmitter:
+            setup.voltageIndex = module.voltageIndex;
+            setup.output = SimSetup::Output(module.output);
+            break;
+        case SimCodes::Kind::Switch:
+            setup.switches[module.hub][module.hardwareIdentifier] = SimSetup::Switch{module.applied, module.appliedOff};
+            break;
+        case SimCodes::Kind::Receiver:
+            if (module.on)
+                setup.on.insert(module.hardwareIdentifier);
+            if (module.swap)
+                setup.swapped.insert(module.hardwareIdentifier);
+            if (module.off)
+                setup.off.insert(module.hardwareIdentifier);
+            break;
+        default:
+            break;
+        }
+    }
+    return setup;
+}
+
+QList<SimAcquisition> SimInstrument::acquisitions() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_acquisitions;
+}
+
 void SimInstrument::connection(int change)
 {
     QMutexLocker locker(&m_mutex);
@@ -132,6 +315,8 @@ void SimInstrument::setHubs(int hubs)
 {
     QMutexLocker locker(&m_mutex);
     m_hubs = qMax(1, hubs);
+    m_runs.clear();
+    m_acquisition = -1;
     build();
 }
 
@@ -182,6 +367,8 @@ void SimInstrument::clear()
 {
     QMutexLocker locker(&m_mutex);
     m_received.clear();
+    m_acquisitions.clear();
+    m_acquisition = -1;
     for (SimModuleState& module : m_modules) {
         module.commands = 0;
         module.replies = 0;
@@ -195,6 +382,10 @@ void SimInstrument::reset()
     QMutexLocker locker(&m_mutex);
     m_received.clear();
     m_armed.clear();
+    m_runs.clear();
+    m_acquisitions.clear();
+    m_acquisition = -1;
+    m_sampleSource = nullptr;
     build();
 }
 

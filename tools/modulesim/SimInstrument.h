@@ -1,10 +1,13 @@
 #pragma once
-// The simulated modules of every hub, their scripted events and the log of received frames, behind one lock.
-// receive() and connection() are called on the simulator thread; everything else from any thread.
+// The simulated modules of every hub, their scripted events, the receivers' acquisition and the log of
+// received frames, behind one lock. receive(), connection() and the two sample calls are made on the
+// simulator thread; everything else from any thread.
 
+#include "SimAcquisition.h"
 #include "SimFrame.h"
 #include "SimModuleState.h"
 #include "SimOutput.h"
+#include "SimSetup.h"
 #include "SimWhen.h"
 
 #include <QElapsedTimer>
@@ -18,6 +21,18 @@
 class SimInstrument
 {
 public:
+    // The raw value of a receiver's sample of the given index, from what the modules were told.
+    using SampleSource = std::function<qint32(quint8 receiver, int index, const SimSetup& setup)>;
+
+    // One sample due to go out; its value comes from the source when fromSource is set.
+    struct Sample
+    {
+        quint8 receiver;
+        int index;
+        bool fromSource;
+        qint32 value;
+    };
+
     explicit SimInstrument(int hubs);
 
     // Milliseconds since construction, on the clock of the log.
@@ -40,6 +55,15 @@ public:
     // Keeps the output until its moment has come; an immediate moment is the caller's to send.
     void arm(const SimWhen& when, const SimOutput& output);
 
+    // When the next sample of the running acquisition is due, or -1 when none is.
+    double nextSampleTime() const;
+    // The samples due by then, logged as sent; the source and a snapshot of the setup for those whose value
+    // the source gives, to be called outside the lock.
+    QList<Sample> takeSamples(double time, SampleSource& source, SimSetup& setup);
+    void setSampleSource(const SampleSource& source);
+    SimSetup setup() const;
+    QList<SimAcquisition> acquisitions() const;
+
     QList<SimFrame> received() const;
     void clear();
     void reset();
@@ -56,10 +80,22 @@ private:
         SimOutput output;
     };
 
+    // One receiver's part in the running acquisition: sample k is due one period after sample k - 1.
+    struct Run
+    {
+        quint8 receiver;
+        double period;
+        int count;    // the samples asked for and the extra ones
+        int next = 0; // index of the next sample
+    };
+
     // The condition is tested under the lock.
     bool waitFor(const std::function<bool()>& condition, int timeout);
     void build();
-    QList<SimOutput> respond(SimModuleState& module, const QCanBusFrame& frame);
+    QList<SimOutput> respond(SimModuleState& module, const QCanBusFrame& frame, double time);
+    void startAcquisition(double time, quint16 samples);
+    void stopAcquisition(double time);
+    SimSetup setupLocked() const;
 
     QElapsedTimer m_clock;
     mutable QMutex m_mutex;
@@ -69,4 +105,9 @@ private:
     QList<Armed> m_armed;
     QList<SimFrame> m_received;
     int m_connections = 0;
+    QList<Run> m_runs;                    // empty while no acquisition runs
+    double m_acquisitionStart = 0;
+    int m_acquisition = -1;               // index of the running acquisition in the log, -1 once cleared
+    QList<SimAcquisition> m_acquisitions;
+    SampleSource m_sampleSource;
 };

@@ -80,6 +80,8 @@ SimModule& SimModule::normal()
         module.twiceTogether = false;
         module.answerDischarge = false;
         module.ignored.clear();
+        module.droppedSamples.clear();
+        module.extraSamples = 0;
     });
 }
 
@@ -113,9 +115,42 @@ SimModule& SimModule::setBatteryCharge(bool charge)
     return setReply(SimCodes::Command::SMGetC, QByteArray(1, charge ? '\1' : '\0'));
 }
 
+SimModule& SimModule::setWord(quint32 word)
+{
+    using namespace SimCodes;
+    return change([word](SimModuleState& module) {
+        if (module.kind == Kind::Transmitter)
+            module.replyData.insert(Command::TRead, word16(quint16(word)));
+        else if (module.kind == Kind::SupplyManager)
+            module.replyData.insert(Command::SMRead, word16(quint16(word)));
+        else if (module.kind == Kind::Receiver)
+            module.replyData.insert(Command::RRead, word32(word));
+    });
+}
+
 SimModule& SimModule::setFactor(float factor)
 {
     return setReply(SimCodes::Command::RRead, SimCodes::floatWord(factor));
+}
+
+SimModule& SimModule::setSamples(const QVector<qint32>& raw)
+{
+    return change([raw](SimModuleState& module) { module.samples = raw; });
+}
+
+SimModule& SimModule::setSample(qint32 raw)
+{
+    return setSamples({raw});
+}
+
+SimModule& SimModule::dropSample(int index)
+{
+    return change([index](SimModuleState& module) { module.droppedSamples.insert(index); });
+}
+
+SimModule& SimModule::extraSample(int count)
+{
+    return change([count](SimModuleState& module) { module.extraSamples = qMax(0, count); });
 }
 
 int SimModule::commands() const
@@ -146,4 +181,14 @@ bool SimModule::on() const
 quint8 SimModule::rate() const
 {
     return state().rate;
+}
+
+bool SimModule::swap() const
+{
+    return state().swap;
+}
+
+bool SimModule::off() const
+{
+    return state().off;
 }

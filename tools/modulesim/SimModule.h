@@ -4,6 +4,7 @@
 //     sim.transmitter().silentFor(1).delay(3);
 
 #include <QByteArray>
+#include <QVector>
 #include <QtGlobal>
 
 #include <functional>
@@ -38,7 +39,19 @@ public:
     SimModule& setInternalSupplyVoltage(quint16 millivolts);
     SimModule& setCircuitBreaker(bool inOrder);
     SimModule& setBatteryCharge(bool charge);
+    // The word a read returns: TRead and SMRead its low 16 bits, RRead all 32.
+    SimModule& setWord(quint32 word);
+    // A receiver's word is its conversion factor, as the bits of the float.
     SimModule& setFactor(float factor);
+
+    // A receiver's raw samples, in order and repeated from the first when an acquisition asks for more;
+    // without any the simulator's sample source gives them, or they are 0.
+    SimModule& setSamples(const QVector<qint32>& raw);
+    SimModule& setSample(qint32 raw);
+    // Faults of a receiver's samples, like the others until normal(): the sample of that index (from 0)
+    // is not sent; more samples than the RStart asked for.
+    SimModule& dropSample(int index);
+    SimModule& extraSample(int count = 1);
 
     // Counters since the last clear.
     int commands() const;
@@ -49,6 +62,8 @@ public:
     // What the receiver commands left.
     bool on() const;
     quint8 rate() const;
+    bool swap() const;
+    bool off() const;
 
     quint8 hub() const { return m_hub; }
     quint8 hardwareIdentifier() const { return m_hardwareIdentifier; }

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QSet>
+#include <QVector>
 
 struct SimModuleState
 {
@@ -40,6 +42,19 @@ struct SimModuleState
     quint8 rate = 0;          // RRate
     bool swap = false;        // RSwap
     bool off = false;         // ROff
+    quint16 voltageIndex = 0; // TSet
+    int output = 0;           // TAB 1, TBA 2, TStop 0 (SimSetup::Output)
+    QMap<quint8, QSet<quint8>> configured; // SCfg: relays by line, until SReset
+    QSet<quint8> configuredOff;            // SOff: lines, until SReset
+    QMap<quint8, QSet<quint8>> applied;    // what the last SApply took over
+    QSet<quint8> appliedOff;
+
+    // Samples of a receiver: raw values in order, repeated from the first when an acquisition asks for
+    // more; none: the simulator's sample source, or 0.
+    QVector<qint32> samples;
+    // Faults of the samples
+    QSet<int> droppedSamples; // indexes that are not sent
+    int extraSamples = 0;     // sent after the count asked for
 
     // Counters
     int commands = 0;         // commands taken (well-formed and of this module's kind)
