@@ -39,7 +39,8 @@ protected:
     // The index for the requested output voltage on a load of that resistance, within the current and power limits.
     static quint16 voltageIndex(float resistance, float outputVoltage, float maximumOutputPower);
 
-    // Input-voltage receiver to channel, filled by the first constructor.
+    // Input-voltage receiver to channel. Filled by the first constructor, on the main thread before any worker
+    // runs, and only read from then on: no lock.
     static QMap<quint8, quint8> m_inputVoltageReceiversHardwareIdentifiersChannels;
 
 private:

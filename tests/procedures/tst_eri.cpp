@@ -108,6 +108,8 @@ private slots:
     void report_data();
     void report();
     void oddChannelAlone();
+    void passedCurrentElectrodes();
+    void supplyCheck();
 
 private:
     bool prepare(const Values& values);
@@ -474,6 +476,37 @@ void EriTest::oddChannelAlone()
     const double ratio = mean(report->channelsInputVoltagePulseSamples().value(3).first()) / current;
     const double expected = transferResistance(resistivity, 1.0, 0, 9, 5, 2);
     QVERIFY2(std::abs(ratio - expected) <= 0.01, qPrintable(QString::number(ratio)));
+}
+
+void EriTest::passedCurrentElectrodes()
+{
+    // The switches are not told about A and B: line 0 stays open, no current flows, and the note still
+    // names the pair.
+    QVERIFY(prepare(Values()));
+    QCOMPARE(m_bench.error(EriTask(3, pair(0, 9), Line, true)),
+             QStringLiteral("Open circuit\nEriThread::makeVoltageIndex, resistance == inf, "
+                            "resistance > Hardware::Transmitter::Limit::MaxResistance\nA - B: 0:0 - 0:9"));
+    int configured = 0;
+    for (const SimFrame& frame : m_bench.sim().received()) {
+        const QByteArray data = frame.payload();
+        if ((frame.frameId() == 2 || frame.frameId() == 3) && data.size() == 4
+            && quint8(data.at(0)) == SimCodes::Command::SCfg) {
+            QVERIFY2(data.at(2) != 0, "a relay on line 0");
+            ++configured;
+        }
+    }
+    // Lines 1 to 4: channels 0 and 2 with two electrodes each, channel 6 with two.
+    QCOMPARE(configured, 6);
+}
+
+void EriTest::supplyCheck()
+{
+    QVERIFY(prepare(Values()));
+    m_bench.sim().supplyManager().setExternalSupplyVoltage(10999);
+    QCOMPARE(m_bench.error(eri()),
+             QStringLiteral("Low external supply voltage\nEriThread::checkHead, extSupplyVoltage == 10999, "
+                            "extSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage"));
+    QCOMPARE(commands(SimCodes::Command::TAB), 0);
 }
 
 QTEST_GUILESS_MAIN(EriTest)

@@ -63,6 +63,7 @@ private slots:
     void acquisitionStart_data();
     void acquisitionStart();
     void silentReceiver();
+    void supplyCheck();
 
 private:
     bool prepare(quint16 selfPotentialSamples);
@@ -213,6 +214,15 @@ void SpTest::silentReceiver()
     QCOMPARE(m_bench.error(SpTask(12, {{0, pair(1, 2)}, {3, pair(4, 5)}})),
              QStringLiteral("Can not receive frame\nUsualThread::rxGet, t == 115, time.elapsed() >= t\n"
                             "[1] Input voltage receiver #04"));
+}
+
+void SpTest::supplyCheck()
+{
+    QVERIFY(prepare(5));
+    m_bench.sim().supplyManager().setCircuitBreaker(false);
+    QCOMPARE(m_bench.error(SpTask(12, {{0, pair(1, 2)}})),
+             QStringLiteral("Circuit breaker tripped\nSpThread::checkHead, !circuitBreaker"));
+    QCOMPARE(m_bench.sim().acquisitions().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(SpTest)

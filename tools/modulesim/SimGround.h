@@ -1,7 +1,6 @@
 #pragma once
-// A homogeneous half-space under a straight line of electrodes: the transmitter drives its current through
-// the electrodes that the switches put on line 0, and each receiver sees the potential difference between
-// the electrodes of its line, as the sample source of the simulator. Any thread: one lock guards all.
+// The simulator's sample source for a homogeneous half-space under the electrode line, driven and seen
+// through the switched lines. Any thread: setters from a test, samples from the simulator, under one lock.
 
 #include "ModuleSim.h"
 
