@@ -101,6 +101,7 @@ private slots:
     void openCircuitAtTheTestPulses();
     void stacking_data();
     void stacking();
+    void mostHalfCycles();
     void wrongTransmitterConnection();
     void openCircuitDuringTheCycles();
     void failureMessageDuringTheCycles_data();
@@ -289,6 +290,24 @@ void EriTest::stacking()
     QCOMPARE(commands(SimCodes::Command::TAB), 1 + (cycles + 1) / 2);
     QCOMPARE(commands(SimCodes::Command::TBA), 1 + cycles / 2);
     QCOMPARE(commands(SimCodes::Command::TStop), 2 + cycles);
+}
+
+void EriTest::mostHalfCycles()
+{
+    // The most stackings the settings take: 255 half-cycles, all that the report's count can say. Short
+    // half-cycles keep the test quick.
+    Values values;
+    values.minimumStackings = 253;
+    values.maximumStackings = 253;
+    values.pulseSamples = 1;
+    values.pauseSamples = 0;
+    QVERIFY(prepare(values));
+    const std::unique_ptr<EriReport> report = measure();
+    QVERIFY(report != nullptr);
+    QCOMPARE(int(report->cycles()), 255);
+    QCOMPARE(report->pulseSamplesBeginningsTimeStamps().size(), 255);
+    QCOMPARE(report->channelsInputVoltagePulseSamples().value(6).size(), 255);
+    QCOMPARE(commands(SimCodes::Command::TAB) + commands(SimCodes::Command::TBA), 2 + 255);
 }
 
 void EriTest::wrongTransmitterConnection()
