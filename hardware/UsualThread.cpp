@@ -127,7 +127,8 @@ QByteArray flag(bool value)
     return byte(value ? 1 : 0);
 }
 
-bool flag(const QByteArray& reply)
+// The set flags and the supply manager's readings: any byte but 0 is true.
+bool flagOf(const QByteArray& reply)
 {
     return reply.at(0) != 0;
 }
@@ -285,12 +286,12 @@ bool UsualThread::smSupplyVoltage(quint8 hub, float& externalSupplyVoltage, floa
     if (hub == MainUnit) {
         if (!exchange(MainUnit, SupplyManagerIdentifier, SupplyManager::Command::SMFuse, {}, &reply, &answered))
             return false;
-        circuitBreaker = !answered || flag(reply);
+        circuitBreaker = !answered || flagOf(reply);
         sensors->setCircuitBreaker(MainUnit, circuitBreaker);
     }
     if (!exchange(hub, SupplyManagerIdentifier, SupplyManager::Command::SMGetC, {}, &reply, &answered))
         return false;
-    batteryCharge = !answered || flag(reply);
+    batteryCharge = !answered || flagOf(reply);
     sensors->setBatteryCharge(hub, batteryCharge);
     return true;
 }
@@ -316,7 +317,7 @@ bool UsualThread::txSet(quint16 voltageIndex, bool& changed)
     QByteArray reply;
     if (!exchange(MainUnit, TransmitterIdentifier, Transmitter::Command::TSet, bigEndian(voltageIndex), &reply))
         return false;
-    changed = flag(reply);
+    changed = flagOf(reply);
     return true;
 }
 
@@ -359,7 +360,7 @@ bool UsualThread::tcSet(bool on, bool& changed)
     QByteArray reply;
     if (!exchange(MainUnit, ControllerIdentifier, TransmitterController::Command::TCSet, flag(on), &reply))
         return false;
-    changed = flag(reply);
+    changed = flagOf(reply);
     return true;
 }
 
@@ -413,7 +414,7 @@ bool UsualThread::rxRate(quint8 hardwareIdentifier, bool sixtySamplesPerSecond, 
     QByteArray reply;
     if (!exchange(MainUnit, hardwareIdentifier, Receiver::Command::RRate, flag(sixtySamplesPerSecond), &reply))
         return false;
-    changed = flag(reply);
+    changed = flagOf(reply);
     return true;
 }
 
@@ -423,7 +424,7 @@ bool UsualThread::rxRate500(quint8 hardwareIdentifier, bool& changed)
     QByteArray reply;
     if (!exchange(MainUnit, hardwareIdentifier, Receiver::Command::RRate, byte(FiveHundredSamplesPerSecond), &reply))
         return false;
-    changed = flag(reply);
+    changed = flagOf(reply);
     return true;
 }
 

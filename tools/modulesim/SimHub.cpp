@@ -51,10 +51,12 @@ SimHub::SimHub(SimInstrument* instrument)
 
 bool SimHub::listen()
 {
-    m_sampleTimer = new QTimer(this);
-    m_sampleTimer->setSingleShot(true);
-    m_sampleTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_sampleTimer, &QTimer::timeout, this, &SimHub::on_sampleTimer);
+    if (m_sampleTimer == nullptr) {
+        m_sampleTimer = new QTimer(this);
+        m_sampleTimer->setSingleShot(true);
+        m_sampleTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_sampleTimer, &QTimer::timeout, this, &SimHub::on_sampleTimer);
+    }
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &SimHub::on_newConnection);
     return m_server->listen(QHostAddress::LocalHost, Port);

@@ -187,7 +187,7 @@ void SimInstrument::startAcquisition(double time, quint16 samples)
     std::sort(acquisition.receivers.begin(), acquisition.receivers.end());
     m_acquisitionStart = time;
     m_acquisitions.append(acquisition);
-    m_acquisition = m_acquisitions.size() - 1;
+    m_acquisition = m_runs.isEmpty() ? -1 : m_acquisitions.size() - 1;
 }
 
 void SimInstrument::stopAcquisition(double time)
