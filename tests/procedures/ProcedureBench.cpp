@@ -31,7 +31,10 @@ bool ProcedureBench::startServer(bool toolBoard)
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), QStringLiteral("virtualcan"));
     environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
-    const int connectionsBefore = m_sim->connections();
+    // The simulator counts live connections: the server before must be gone, or its late goodbye would
+    // cancel out the new server's hello.
+    if (!QTest::qWaitFor([this] { return m_sim->connections() == 0; }, 5000))
+        return false;
     m_server = std::make_unique<ServerProcess>(environment);
     if (toolBoard) {
         QFile marker(m_server->workingDirectory() + QStringLiteral("/toolboard"));
@@ -40,7 +43,7 @@ bool ProcedureBench::startServer(bool toolBoard)
     }
     m_client = std::make_unique<TestClient>();
     // The server opens its CAN device when its first client connects.
-    return m_server->start() && m_client->connectToServer() && m_sim->waitForConnection(connectionsBefore + 1);
+    return m_server->start() && m_client->connectToServer() && m_sim->waitForConnection(1);
 }
 
 void ProcedureBench::reset()

@@ -128,7 +128,7 @@ void SettingsTest::rules_data()
                                   "Hardware::Transmitter::Limit::MaxPower";
     QTest::newRow("maximum stackings zero") << with([](Values& v) { v.maximumStackings = 0; })
                                             << "0 == maximumStackings";
-    // Rule 4 comes before the order of the two counts is compared.
+    // A zero maximum is refused before the two counts are compared.
     QTest::newRow("maximum zero before order") << with([](Values& v) {
         v.minimumStackings = 3;
         v.maximumStackings = 0;
