@@ -8,12 +8,16 @@
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
 #include "procedures/CommandThread.h"
+#include "procedures/EriThread.h"
 #include "procedures/InitializeThread.h"
 #include "procedures/SettingsThread.h"
+#include "procedures/SpThread.h"
 #include "records/CancelReport.h"
 #include "records/ErrorReport.h"
+#include "records/EriTask.h"
 #include "records/InitializeTask.h"
 #include "records/SensorsReport.h"
+#include "records/SpTask.h"
 #include "records/Task.h"
 #include "server/ThreadDeleter.h"
 #include "server/Translate.h"
@@ -55,7 +59,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
         nullptr, // 0 cancel: answered here
         &createWorker<CommandThread, CommandTask>, // 1 CommandThread
         nullptr, // 2 EngineThread
-        nullptr, // 3 EriThread
+        &createWorker<EriThread, EriTask>, // 3 EriThread
         nullptr, // 4 no task
         nullptr, // 5 FindThread
         nullptr, // 6 HubsThread
@@ -64,7 +68,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
         nullptr, // 9 ResistanceThread
         nullptr, // 10 SensorsThread
         &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
-        nullptr, // 12 SpThread
+        &createWorker<SpThread, SpTask>, // 12 SpThread
         nullptr, // 13 HiddenThread
         nullptr, // 14 StandThread
     };

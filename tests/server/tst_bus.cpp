@@ -9,6 +9,7 @@
 #include "records/ErrorReport.h"
 #include "records/EriTask.h"
 #include "records/Report.h"
+#include "records/SettingsTask.h"
 
 #include <QFile>
 #include <QTest>
@@ -29,7 +30,13 @@ EriTask eriTask(quint32 identifier)
     return task;
 }
 
-const QString NoWorker = QStringLiteral("Invalid task\nCore::performTask, taskCode == 3");
+// A settings task with the default values: taken and answered without a frame on the bus.
+SettingsTask defaultSettings()
+{
+    return SettingsTask(9, 0.1f, 2.0e8f, 5, 3, 100.0f, 20, 1, 40, 8, 5, false, false);
+}
+
+constexpr quint8 SettingsCode = 11;
 
 QProcessEnvironment busEnvironment(const QString& plugin)
 {
@@ -82,6 +89,8 @@ private slots:
 private:
     bool startServer(const QString& plugin = QStringLiteral("virtualcan"));
     ErrorReport errorReport(const Task& task);
+    // Whether the server takes a task that needs no module, as it does once no recovery runs.
+    bool taken();
     bool waitForRecoveryEnd();
 
     std::unique_ptr<ModuleSim> m_sim;
@@ -120,16 +129,23 @@ ErrorReport BusTest::errorReport(const Task& task)
     return error != nullptr ? *error : ErrorReport();
 }
 
+bool BusTest::taken()
+{
+    m_client->send(defaultSettings());
+    const std::unique_ptr<Report> report = m_client->waitForReport();
+    return report != nullptr && report->code() == SettingsCode;
+}
+
 bool BusTest::waitForRecoveryEnd()
 {
     // Recovery is over once a task is no longer refused for it.
-    return QTest::qWaitFor([&] { return errorReport(eriTask(1)).errorString() == NoWorker; }, 15000);
+    return QTest::qWaitFor([&] { return taken(); }, 15000);
 }
 
 void BusTest::recoveryAfterFailureMessage()
 {
     QVERIFY(startServer());
-    QCOMPARE(errorReport(eriTask(1)).errorString(), NoWorker);
+    QVERIFY(taken());
 
     m_sim->clear();
     m_sim->transmitter().silentFor(2); // keeps the transmitter step in progress while a task arrives
@@ -272,7 +288,7 @@ void BusTest::otherHubsSupplyManagerIsNoFailure()
     m_sim->inject(QCanBusFrame(100, QByteArray("\x1c\x01", 2)));
     QTest::qWait(100);
     QCOMPARE(m_sim->received().size(), 0);
-    QCOMPARE(errorReport(eriTask(4)).errorString(), NoWorker);
+    QVERIFY(taken());
 }
 
 void BusTest::deviceErrorStartsRecovery()

@@ -1,0 +1,470 @@
+#include "procedures/EriThread.h"
+
+#include "hardware/Assistant.h"
+#include "hardware/Functions.h"
+#include "hardware/Hardware.h"
+#include "hardware/NoteBook.h"
+#include "hardware/ReceiversData.h"
+#include "hardware/Settings.h"
+#include "hardware/ToolBoard.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+QMap<quint8, quint8> EriThread::m_inputVoltageReceiversHardwareIdentifiersChannels;
+
+namespace {
+
+using Electrodes = QPair<HubElectrode, HubElectrode>;
+using Channels = QMap<quint8, Electrodes>;
+
+constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
+constexpr quint8 CurrentLine = 0;
+constexpr quint16 SettlePause = 10;
+constexpr float MaxCurrent = 1800.0f; // mA
+constexpr float VoltageIndexSteps = 2047.0f;
+constexpr float FullScaleVoltage = 500000.0f; // mV at index 2047
+// The report counts half-cycles in one byte.
+constexpr int MaxHalfCycles = 255;
+
+// What a rule looks at: the task and, for the rules of one channel, that channel and its M and N.
+struct Subject
+{
+    const EriTask& task;
+    quint8 channel;
+    Electrodes mn;
+
+    const HubElectrode& a() const { return task.abHubsElectrodes().first; }
+    const HubElectrode& b() const { return task.abHubsElectrodes().second; }
+    const HubElectrode& m() const { return mn.first; }
+    const HubElectrode& n() const { return mn.second; }
+    const Channels& channels() const { return task.channelsMnHubsElectrodes(); }
+};
+
+// Task rules first; then the channel rules for one channel after the other; then, once every channel has
+// passed, the neighbour rules for the odd channels, which share a line with their even neighbours.
+enum class Scope { Task, Channel, OddChannel };
+
+struct Rule
+{
+    Scope scope;
+    bool (*fails)(const Subject&);
+    const char* diagnostic;
+    QVector<int> (*arguments)(const Subject&);
+};
+
+bool same(const HubElectrode& first, const HubElectrode& second)
+{
+    return first.hub() == second.hub() && first.electrode() == second.electrode();
+}
+
+const Rule Rules[] = {
+    {Scope::Task, [](const Subject&) { return ToolBoard::on(); }, "ToolBoard::on()",
+     [](const Subject&) { return QVector<int>{}; }},
+    {Scope::Task, [](const Subject& s) { return !Assistant::validateHub(s.a().hub()); },
+     "aHub == %1, !Assistant::validateHub(aHub)", [](const Subject& s) { return QVector<int>{s.a().hub()}; }},
+    {Scope::Task, [](const Subject& s) { return !Assistant::validateHub(s.b().hub()); },
+     "bHub == %1, !Assistant::validateHub(bHub)", [](const Subject& s) { return QVector<int>{s.b().hub()}; }},
+    {Scope::Task, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.a().electrode()); },
+     "aElectrode == %1, !Assistant::validateSwitchRelay(aElectrode)",
+     [](const Subject& s) { return QVector<int>{s.a().electrode()}; }},
+    {Scope::Task, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.b().electrode()); },
+     "bElectrode == %1, !Assistant::validateSwitchRelay(bElectrode)",
+     [](const Subject& s) { return QVector<int>{s.b().electrode()}; }},
+    {Scope::Task,
+     [](const Subject& s) { return s.a().hub() == s.b().hub() && s.a().electrode() >= s.b().electrode(); },
+     "aHub == %1, aElectrode == %2, bElectrode == %3, aHub == bHub && aElectrode >= bElectrode",
+     [](const Subject& s) { return QVector<int>{s.a().hub(), s.a().electrode(), s.b().electrode()}; }},
+    {Scope::Task, [](const Subject& s) { return s.channels().isEmpty(); }, "channelsMnHubsElectrodes.isEmpty()",
+     [](const Subject&) { return QVector<int>{}; }},
+
+    {Scope::Channel, [](const Subject& s) { return s.channel >= Hardware::Receiver::InputVoltage::Property::Channels; },
+     "channel == %1, channel >= Hardware::Receiver::InputVoltage::Property::Channels",
+     [](const Subject& s) { return QVector<int>{s.channel}; }},
+    // A key repeated on the wire decodes into two entries; one of them would be checked and the other switched.
+    {Scope::Channel, [](const Subject& s) { return s.channels().count(s.channel) > 1; },
+     "channel == %1, channelsMnHubsElectrodes.count(channel) > 1",
+     [](const Subject& s) { return QVector<int>{s.channel}; }},
+    {Scope::Channel, [](const Subject& s) { return !Assistant::validateHub(s.m().hub()); },
+     "channel == %1, mHub == %2, !Assistant::validateHub(mHub)",
+     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub()}; }},
+    {Scope::Channel, [](const Subject& s) { return !Assistant::validateHub(s.n().hub()); },
+     "channel == %1, nHub == %2, !Assistant::validateHub(nHub)",
+     [](const Subject& s) { return QVector<int>{s.channel, s.n().hub()}; }},
+    {Scope::Channel, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.m().electrode()); },
+     "channel == %1, mElectrode == %2, !Assistant::validateSwitchRelay(mElectrode)",
+     [](const Subject& s) { return QVector<int>{s.channel, s.m().electrode()}; }},
+    {Scope::Channel, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.n().electrode()); },
+     "channel == %1, nElectrode == %2, !Assistant::validateSwitchRelay(nElectrode)",
+     [](const Subject& s) { return QVector<int>{s.channel, s.n().electrode()}; }},
+    {Scope::Channel, [](const Subject& s) { return same(s.m(), s.n()); },
+     "channel == %1, mHub == %2, mElectrode == %3, mHub == nHub && mElectrode == nElectrode",
+     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
+    {Scope::Channel, [](const Subject& s) { return same(s.m(), s.a()); },
+     "channel == %1, mHub == %2, mElectrode == %3, mHub == aHub && mElectrode == aElectrode",
+     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
+    {Scope::Channel, [](const Subject& s) { return same(s.m(), s.b()); },
+     "channel == %1, mHub == %2, mElectrode == %3, mHub == bHub && mElectrode == bElectrode",
+     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
+    {Scope::Channel, [](const Subject& s) { return same(s.n(), s.a()); },
+     "channel == %1, nHub == %2, nElectrode == %3, nHub == aHub && nElectrode == aElectrode",
+     [](const Subject& s) { return QVector<int>{s.channel, s.n().hub(), s.n().electrode()}; }},
+    {Scope::Channel, [](const Subject& s) { return same(s.n(), s.b()); },
+     "channel == %1, nHub == %2, nElectrode == %3, nHub == bHub && nElectrode == bElectrode",
+     [](const Subject& s) { return QVector<int>{s.channel, s.n().hub(), s.n().electrode()}; }},
+
+    {Scope::OddChannel,
+     [](const Subject& s) {
+         return s.channels().contains(s.channel - 1) && !same(s.channels().value(s.channel - 1).second, s.m());
+     },
+     "channel == %1, leftN == %2:%3, channelM == %4:%5, leftN != channelM",
+     [](const Subject& s) {
+         const HubElectrode leftN = s.channels().value(s.channel - 1).second;
+         return QVector<int>{s.channel, leftN.hub(), leftN.electrode(), s.m().hub(), s.m().electrode()};
+     }},
+    {Scope::OddChannel,
+     [](const Subject& s) {
+         return s.channels().contains(s.channel + 1) && !same(s.channels().value(s.channel + 1).first, s.n());
+     },
+     "channel == %1, rightM == %2:%3, channelN == %4:%5, rightM != channelN",
+     [](const Subject& s) {
+         const HubElectrode rightM = s.channels().value(s.channel + 1).first;
+         return QVector<int>{s.channel, rightM.hub(), rightM.electrode(), s.n().hub(), s.n().electrode()};
+     }},
+};
+
+// The diagnostic of the first rule of the scope that the subject breaks, or a null text.
+QString violation(Scope scope, const Subject& subject)
+{
+    for (const Rule& rule : Rules) {
+        if (rule.scope != scope || !rule.fails(subject))
+            continue;
+        QString diagnostic = QStringLiteral("EriThread::validateTask, ") + QLatin1String(rule.diagnostic);
+        for (const int argument : rule.arguments(subject))
+            diagnostic = diagnostic.arg(argument);
+        return diagnostic;
+    }
+    return QString();
+}
+
+} // namespace
+
+EriThread::EriThread(const EriTask& task, QObject* parent)
+    : UsualThread(parent)
+    , m_task(task)
+{
+    m_report.setIdentifier(m_task.identifier());
+    if (m_inputVoltageReceiversHardwareIdentifiersChannels.isEmpty()) {
+        for (quint8 channel = 0; channel < Hardware::Receiver::InputVoltage::Property::Channels; ++channel)
+            m_inputVoltageReceiversHardwareIdentifiersChannels.insert(
+                Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[channel], channel);
+    }
+}
+
+Report& EriThread::report()
+{
+    return m_report;
+}
+
+bool EriThread::validateTask()
+{
+    QString diagnostic = violation(Scope::Task, Subject{m_task, 0, {}});
+    const Channels& channels = m_task.channelsMnHubsElectrodes();
+    // Keys come sorted; a key repeated on the wire comes more than once.
+    QList<quint8> requested = channels.keys();
+    requested.erase(std::unique(requested.begin(), requested.end()), requested.end());
+    for (auto channel = requested.cbegin(); diagnostic.isNull() && channel != requested.cend(); ++channel)
+        diagnostic = violation(Scope::Channel, Subject{m_task, *channel, channels.value(*channel)});
+    for (auto channel = requested.cbegin(); diagnostic.isNull() && channel != requested.cend(); ++channel) {
+        if (*channel % 2 == 1)
+            diagnostic = violation(Scope::OddChannel, Subject{m_task, *channel, channels.value(*channel)});
+    }
+    if (diagnostic.isNull())
+        return true;
+    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
+    return false;
+}
+
+bool EriThread::procedure()
+{
+    // One task drives one transmitter from its first test pulse to its last half-cycle.
+    m_tempest = Settings::instance()->tempest();
+    quint16 voltageIndex = 0;
+    return makeCheck() && makeInitAll() && makeSwRx() && makeTxSet(voltageIndex) && makeRxSet()
+        && makeCycles(voltageIndex) && makeInitAll();
+}
+
+QSet<quint8> EriThread::channelsReceivers() const
+{
+    QSet<quint8> receivers;
+    const QList<quint8> channels = m_task.channelsMnHubsElectrodes().keys();
+    for (const quint8 channel : channels)
+        receivers.insert(Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[channel]);
+    return receivers;
+}
+
+bool EriThread::makeSwRx()
+{
+    const HubElectrode& a = m_task.abHubsElectrodes().first;
+    const HubElectrode& b = m_task.abHubsElectrodes().second;
+    // Failure texts raised while A-B is energised name the pair, also when the switches are not told of it.
+    NoteBook::instance()->setNote(
+        QStringLiteral("A - B: %1:%2 - %3:%4").arg(a.hub()).arg(a.electrode()).arg(b.hub()).arg(b.electrode()));
+    const bool currentLine = m_task.passAbElectrodes()
+        || (swConfigure(a.hub(), CurrentLine, a.electrode()) && swConfigure(b.hub(), CurrentLine, b.electrode())
+            && (a.hub() == b.hub() || (swBNOff(a.hub(), CurrentLine) && swAMOff(b.hub(), CurrentLine))));
+    return currentLine && switchChannels(m_task.channelsMnHubsElectrodes()) && delay(SettlePause) && apply();
+}
+
+bool EriThread::makeRxSet()
+{
+    return rxSet(channelsReceivers(), true);
+}
+
+bool EriThread::makeTxSet(quint16& voltageIndex)
+{
+    if (!rxSet(Assistant::outputCurrentVoltageReceiversHardwareIdentifiers(), true))
+        return false;
+    if (m_tempest)
+        return true;
+
+    ReceiversData rest(OutputCurrentReceiver, 1);
+    ReceiversData positivePulse(OutputCurrentReceiver, 1);
+    ReceiversData negativePulse(OutputCurrentReceiver, 1);
+    const quint16 t = Assistant::measurementTimeout(1);
+    const quint16 pulse = Hardware::Transmitter::Property::StartTime;
+    const quint16 pause = Hardware::Transmitter::Property::MinPause;
+    voltageIndex = Hardware::Transmitter::Property::MinVoltageIndex;
+    if (!(txtc(voltageIndex) && rxStart(1) && rxGet(rest, t, true)
+          && positive() && delay(pulse) && rxStart(1) && rxGet(positivePulse, t, true) && stop() && discharge()
+          && delay(pause)
+          && negative() && delay(pulse) && rxStart(1) && rxGet(negativePulse, t, true) && stop() && discharge()
+          && delay(pause)))
+        return false;
+
+    const float rest0 = Functions::average(rest.receiverData(OutputCurrentReceiver));
+    const float current = qMax(qAbs(Functions::average(positivePulse.receiverData(OutputCurrentReceiver)) - rest0),
+                               qAbs(Functions::average(negativePulse.receiverData(OutputCurrentReceiver)) - rest0));
+    const float resistance = qAbs(Assistant::voltageIndexToVoltage(voltageIndex) / current);
+    if (resistance > Hardware::Transmitter::Limit::MaxResistance) {
+        m_error = Hardware::ServerSide::Error::OpenCircuit()
+            + QStringLiteral("\nEriThread::makeVoltageIndex, resistance == %1, "
+                             "resistance > Hardware::Transmitter::Limit::MaxResistance\n")
+                  .arg(double(resistance))
+            + NoteBook::instance()->note();
+        return false;
+    }
+
+    voltageIndex = EriThread::voltageIndex(resistance, Settings::instance()->outputVoltage(),
+                                           Settings::instance()->maximumOutputPower());
+    bool changed = false;
+    return txSet(voltageIndex, changed) && (!changed || delay(SettlePause));
+}
+
+quint16 EriThread::voltageIndex(float resistance, float outputVoltage, float maximumOutputPower)
+{
+    float voltage = outputVoltage;
+    float current = voltage / resistance;
+    if (current > MaxCurrent) {
+        voltage = resistance * MaxCurrent;
+        current = MaxCurrent;
+    }
+    if (voltage * current > maximumOutputPower)
+        voltage = float(std::sqrt(double(maximumOutputPower * resistance)));
+    // std::round rounds halves away from zero, which for these positive values is halves up.
+    const float index = std::round(voltage * VoltageIndexSteps / FullScaleVoltage);
+    if (index >= float(Hardware::Transmitter::Property::MaxVoltageIndex + 1))
+        return Hardware::Transmitter::Property::MaxVoltageIndex;
+    // Written so that a NaN also gets the lowest index.
+    if (!(index > float(Hardware::Transmitter::Property::MinVoltageIndex)))
+        return Hardware::Transmitter::Property::MinVoltageIndex;
+    return quint16(index);
+}
+
+bool EriThread::makeCycles(quint16 voltageIndex)
+{
+    const Settings* settings = Settings::instance();
+    const float coefficientOfVariation = settings->coefficientOfVariation();
+    const int minimumStackings = settings->minimumStackings();
+    const int maximumStackings = settings->maximumStackings();
+    const quint16 pulseDelay = settings->pulseDelay();
+    const quint16 pauseDelay = settings->pauseDelay();
+    const quint16 pulseSamples = settings->pulseSamples();
+    const quint16 pauseSamples = settings->pauseSamples();
+    const quint16 tP = Assistant::measurementTimeout(pulseSamples);
+    const quint16 tQ = Assistant::measurementTimeout(pauseSamples);
+    const float outputVoltage = Assistant::voltageIndexToVoltage(voltageIndex);
+
+    QSet<quint8> receivers = channelsReceivers();
+    receivers.insert(OutputCurrentReceiver);
+    // The settings task keeps at least one stacking; the first estimate needs three half-cycles.
+    const int count = qBound(3, maximumStackings + 2, MaxHalfCycles);
+
+    // Everything the half-cycles fill is made before the clock starts, so that the loop keeps its timing.
+    QVector<unsigned int> pulseTimeStamps;
+    QVector<unsigned int> pauseTimeStamps;
+    pulseTimeStamps.reserve(count);
+    pauseTimeStamps.reserve(count);
+    std::vector<ReceiversData> pulses;
+    std::vector<ReceiversData> pauses;
+    pulses.reserve(size_t(count));
+    pauses.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        pulses.emplace_back(receivers, pulseSamples);
+        pauses.emplace_back(receivers, pauseSamples);
+    }
+    QMap<quint8, QVector<float>> averages;
+    QMap<quint8, QVector<float>> estimates;
+    for (const quint8 receiver : qAsConst(receivers)) {
+        averages[receiver].reserve(count);
+        estimates[receiver].reserve(count - 2);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    int n = 0;
+    for (;; ++n) {
+        ReceiversData& pulse = pulses[size_t(n)];
+        ReceiversData& pause = pauses[size_t(n)];
+        const bool acquired = (n % 2 == 0 ? positive() : negative()) && delay(pulseDelay)
+            && addTimeStamp(pulseTimeStamps, quint32(clock.elapsed())) && rxStart(pulseSamples)
+            && rxGet(pulse, tP, true) && stop()
+            && (pauseSamples > 0
+                    ? delay(pauseDelay) && addTimeStamp(pauseTimeStamps, quint32(clock.elapsed()))
+                        && rxStart(pauseSamples) && rxGet(pause, tQ, true) && discharge()
+                        && delay(Hardware::Transmitter::Property::MinPause)
+                    : discharge() && addTimeStamp(pauseTimeStamps, quint32(clock.elapsed())) && delay(pauseDelay));
+        if (!acquired)
+            return false;
+        for (auto average = averages.begin(); average != averages.end(); ++average)
+            average->append(Functions::average(pulse.receiverData(average.key())));
+        if (n < 2)
+            continue;
+
+        const float t1 = float(pulseTimeStamps[n - 2]);
+        const float t2 = float(pulseTimeStamps[n - 1]);
+        const float t3 = float(pulseTimeStamps[n]);
+        float spread = -1.0f;
+        for (auto estimate = estimates.begin(); estimate != estimates.end(); ++estimate) {
+            const QVector<float>& a = averages[estimate.key()];
+            estimate->append(Functions::magic(t1, t2, t3, a[n - 2], a[n - 1], a[n], n % 2 == 1));
+            const float variation = Functions::coefficientOfVariation(*estimate);
+            if (!std::isnan(variation) && variation > spread)
+                spread = variation;
+        }
+        if (!checkHalfCycle(n, estimates[OutputCurrentReceiver].last(), outputVoltage))
+            return false;
+        if ((n >= minimumStackings + 1 && spread <= coefficientOfVariation) || n + 1 == count)
+            break;
+    }
+
+    const int halfCycles = n + 1;
+    const quint16 reportedPauseSamples = pauseSamples > 0 ? pauseSamples : 1;
+    QList<QVector<float>> outputCurrentPulseSamples;
+    QList<QVector<float>> outputCurrentPauseSamples;
+    QList<QVector<float>> outputVoltagePulseSamples;
+    QList<QVector<float>> outputVoltagePauseSamples;
+    QMap<quint8, QList<QVector<float>>> channelsPulseSamples;
+    QMap<quint8, QList<QVector<float>>> channelsPauseSamples;
+    for (int i = 0; i < halfCycles; ++i) {
+        outputCurrentPulseSamples.append(pulses[size_t(i)].receiverData(OutputCurrentReceiver));
+        outputCurrentPauseSamples.append(pauses[size_t(i)].receiverData(OutputCurrentReceiver));
+        outputVoltagePulseSamples.append(QVector<float>(pulseSamples, i % 2 == 1 ? -outputVoltage : outputVoltage));
+        outputVoltagePauseSamples.append(QVector<float>(reportedPauseSamples, 0.0f));
+        for (const quint8 receiver : qAsConst(receivers)) {
+            if (receiver == OutputCurrentReceiver)
+                continue;
+            const quint8 channel = m_inputVoltageReceiversHardwareIdentifiersChannels.value(receiver);
+            channelsPulseSamples[channel].append(pulses[size_t(i)].receiverData(receiver));
+            channelsPauseSamples[channel].append(pauses[size_t(i)].receiverData(receiver));
+        }
+    }
+    m_report.setCycles(quint8(halfCycles));
+    m_report.setPulseSamples(pulseSamples);
+    m_report.setPauseSamples(reportedPauseSamples);
+    m_report.setPulseSamplesBeginningsTimeStamps(pulseTimeStamps);
+    m_report.setPauseSamplesBeginningsTimeStamps(pauseTimeStamps);
+    m_report.setOutputCurrentPulseSamples(outputCurrentPulseSamples);
+    m_report.setOutputCurrentPauseSamples(outputCurrentPauseSamples);
+    m_report.setOutputVoltagePulseSamples(outputVoltagePulseSamples);
+    m_report.setOutputVoltagePauseSamples(outputVoltagePauseSamples);
+    m_report.setChannelsInputVoltagePulseSamples(channelsPulseSamples);
+    m_report.setChannelsInputVoltagePauseSamples(channelsPauseSamples);
+    return true;
+}
+
+bool EriThread::checkHalfCycle(int n, float outputCurrent, float outputVoltage)
+{
+    const QString fixedCurrent = QString::number(double(outputCurrent), 'f', 3);
+    const QString fixedVoltage = QString::number(double(outputVoltage), 'f', 1);
+    if (!Assistant::validateOutputCurrentVoltage(outputCurrent, outputVoltage)) {
+        m_error = Hardware::ServerSide::Error::TransmitterDoesNotWork()
+            + QStringLiteral("\nEriThread::makeCycles, outputCurrent == %1, outputVoltage == %2, "
+                             "!Assistant::validateOutputCurrentVoltage(outputCurrent, outputVoltage)")
+                  .arg(fixedCurrent, fixedVoltage);
+        return false;
+    }
+    const float outputPower = qAbs(outputCurrent * outputVoltage);
+    if (m_tempest && outputPower > Hardware::TEMPEST::Limit::MaxPower) {
+        m_error = Hardware::ServerSide::Error::TooHighOutputPower()
+            + QStringLiteral("\nEriThread::makeCycles, outputPower == %1, outputPower > Hardware::TEMPEST::Limit::MaxPower")
+                  .arg(double(outputPower), 0, 'f', 0);
+        return false;
+    }
+    const float resistance = qAbs(outputVoltage / outputCurrent);
+    if (resistance > Hardware::Transmitter::Limit::MaxResistance) {
+        m_error = Hardware::ServerSide::Error::OpenCircuit()
+            + QStringLiteral("\nEriThread::makeCycles, resistance == %1, "
+                             "resistance > Hardware::Transmitter::Limit::MaxResistance\n")
+                  .arg(double(resistance), 0, 'f', 1)
+            + NoteBook::instance()->note();
+        return false;
+    }
+    // Only the first estimate tells how the transmitter is connected.
+    if (n == 2 && (outputCurrent < 0.0f || outputVoltage < 0.0f)) {
+        m_error = Hardware::ServerSide::Error::WrongTransmitterConnection()
+            + QStringLiteral("\nEriThread::makeCycles, outputCurrent == %1, outputVoltage == %2, "
+                             "outputCurrent < 0.0f || outputVoltage < 0.0f")
+                  .arg(fixedCurrent, fixedVoltage);
+        return false;
+    }
+    return true;
+}
+
+bool EriThread::addTimeStamp(QVector<unsigned int>& timeStamps, unsigned int timeStamp)
+{
+    timeStamps.append(timeStamp);
+    return true;
+}
+
+bool EriThread::txtc(quint16 voltageIndex)
+{
+    if (m_tempest)
+        return true;
+    bool changed = false;
+    return txSet(voltageIndex, changed) && (!changed || delay(SettlePause));
+}
+
+bool EriThread::positive()
+{
+    return m_tempest ? tcPositive() : txPositive();
+}
+
+bool EriThread::negative()
+{
+    return m_tempest ? tcNegative() : txNegative();
+}
+
+bool EriThread::stop()
+{
+    return m_tempest ? tcStop() : txStop();
+}
+
+bool EriThread::discharge()
+{
+    return m_tempest || txDischarge();
+}

@@ -1,0 +1,226 @@
+#include "SimGround.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ElectrodesPerHub = 50;
+constexpr double Pi = 3.14159265358979323846;
+constexpr double MaxVoltageIndex = 2047.0;
+constexpr double FullScaleVoltage = 500000.0; // mV
+constexpr qint32 MaxRaw = 8388607;
+constexpr qint32 MinRaw = -8388608;
+
+} // namespace
+
+SimGround::SimGround() = default;
+
+void SimGround::reset()
+{
+    QMutexLocker locker(&m_mutex);
+    m_model = Model();
+}
+
+void SimGround::attach(ModuleSim& sim)
+{
+    sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
+}
+
+SimGround& SimGround::setResistivity(double ohmMetres)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.resistivity = ohmMetres;
+    return *this;
+}
+
+SimGround& SimGround::setSpacing(double metres)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.spacing = metres;
+    return *this;
+}
+
+SimGround& SimGround::setElectrodeRadius(double metres)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.electrodeRadius = metres;
+    return *this;
+}
+
+SimGround& SimGround::setLoadResistance(double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.loadResistance = ohms;
+    return *this;
+}
+
+SimGround& SimGround::setSelfPotential(quint8 hub, quint8 electrode, double millivolts)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.selfPotentials.insert(hub * ElectrodesPerHub + electrode, millivolts);
+    return *this;
+}
+
+SimGround& SimGround::setNoise(double millivolts)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.noise = millivolts;
+    return *this;
+}
+
+SimGround& SimGround::setCurrentNoise(double milliamperes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.currentNoise = milliamperes;
+    return *this;
+}
+
+SimGround& SimGround::setOpenFromPulse(int k)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.openFromPulse = k > 0 ? m_model.pulses + k : 0;
+    return *this;
+}
+
+SimGround& SimGround::setCrossedLeads(bool crossed)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.crossedLeads = crossed;
+    return *this;
+}
+
+SimGround& SimGround::setFactor(quint8 receiver, float factor)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.factors.insert(receiver, factor);
+    return *this;
+}
+
+SimGround::Terminals SimGround::terminals(const SimSetup& setup, quint8 line) const
+{
+    // Two relays of one hub on a line split it: the lower electrode meets the A/M side, the higher the
+    // B/N side. Across hubs each hub has one side switched off (SOff to switch 2 for A/M, to 3 for B/N)
+    // and gives the other.
+    Terminals terminals;
+    for (auto hub = setup.switches.cbegin(); hub != setup.switches.cend(); ++hub) {
+        QList<quint8> electrodes;
+        bool amOff = false;
+        bool bnOff = false;
+        for (auto module = hub->cbegin(); module != hub->cend(); ++module) {
+            const QSet<quint8> relays = module->lines.value(line);
+            for (const quint8 relay : relays)
+                electrodes.append(relay);
+            if (module->offLines.contains(line) && module.key() == SimCodes::Identifier::SwitchBlock0)
+                amOff = true;
+            else if (module->offLines.contains(line))
+                bnOff = true;
+        }
+        if (electrodes.isEmpty())
+            continue;
+        const int first = hub.key() * ElectrodesPerHub;
+        if (terminals.am < 0 && !amOff)
+            terminals.am = first + *std::min_element(electrodes.cbegin(), electrodes.cend());
+        if (terminals.bn < 0 && !bnOff)
+            terminals.bn = first + *std::max_element(electrodes.cbegin(), electrodes.cend());
+    }
+    return terminals;
+}
+
+double SimGround::loadResistance(int a, int b) const
+{
+    QMutexLocker locker(&m_mutex);
+    return loadResistanceLocked(a, b);
+}
+
+double SimGround::loadResistanceLocked(int a, int b) const
+{
+    if (m_model.loadResistance > 0.0)
+        return m_model.loadResistance;
+    // Each hemisphere spreads its current into the ground and sits in the field of the other.
+    const double distance = qMax(std::abs(a - b) * m_model.spacing, m_model.electrodeRadius);
+    return m_model.resistivity / Pi * (1.0 / m_model.electrodeRadius - 1.0 / distance);
+}
+
+double SimGround::current(const SimSetup& setup) const
+{
+    const Terminals ab = terminals(setup, 0);
+    if (setup.output == SimSetup::Output::Off || ab.am < 0 || ab.bn < 0 || ab.am == ab.bn)
+        return 0.0;
+    if (m_model.openFromPulse > 0 && m_model.pulses >= m_model.openFromPulse)
+        return 0.0;
+    const double voltage = setup.voltageIndex / MaxVoltageIndex * FullScaleVoltage;
+    const double direction = setup.output == SimSetup::Output::AB ? 1.0 : -1.0;
+    return direction * voltage / loadResistanceLocked(ab.am, ab.bn);
+}
+
+double SimGround::potential(const SimSetup& setup, int position) const
+{
+    const double natural = m_model.selfPotentials.value(position, 0.0);
+    const double driven = current(setup);
+    if (driven == 0.0)
+        return natural;
+    // A source at A and a sink at B on the surface of the half-space, mA giving mV; nothing is closer to
+    // an electrode than its radius.
+    const Terminals ab = terminals(setup, 0);
+    const auto distance = [this, position](int electrode) {
+        return qMax(std::abs(position - electrode) * m_model.spacing, m_model.electrodeRadius);
+    };
+    return natural + m_model.resistivity * driven / (2.0 * Pi) * (1.0 / distance(ab.am) - 1.0 / distance(ab.bn));
+}
+
+double SimGround::difference(const SimSetup& setup, int m, int n) const
+{
+    // An input that no electrode reaches sees nothing but its noise.
+    if (m < 0 || n < 0)
+        return 0.0;
+    return potential(setup, m) - potential(setup, n);
+}
+
+void SimGround::countPulse(const SimSetup& setup)
+{
+    if (setup.output != SimSetup::Output::Off && setup.output != m_model.lastDirection) {
+        m_model.lastDirection = setup.output;
+        ++m_model.pulses;
+    }
+}
+
+double SimGround::measure(quint8 receiver, const SimSetup& setup)
+{
+    using namespace SimCodes::Identifier;
+    QMutexLocker locker(&m_mutex);
+    countPulse(setup);
+    if (receiver == OutputCurrentReceiver) {
+        const double value = (m_model.crossedLeads ? -1.0 : 1.0) * current(setup);
+        return m_model.currentNoise > 0.0 ? value + std::normal_distribution<double>(0.0, m_model.currentNoise)(m_model.random) : value;
+    }
+    if (receiver < FirstInputVoltageReceiver || receiver > LastInputVoltageReceiver)
+        return 0.0;
+    const int channel = receiver - FirstInputVoltageReceiver;
+    double value;
+    if (channel % 2 == 0) {
+        const Terminals line = terminals(setup, quint8(channel / 2 + 1));
+        value = difference(setup, line.am, line.bn);
+    } else {
+        // An odd channel reaches from the B/N side of its lower neighbour's line to the A/M side of the upper.
+        value = difference(setup, terminals(setup, quint8((channel + 1) / 2)).bn,
+                           terminals(setup, quint8((channel + 3) / 2)).am);
+    }
+    if (setup.swapped.contains(receiver))
+        value = -value;
+    return m_model.noise > 0.0 ? value + std::normal_distribution<double>(0.0, m_model.noise)(m_model.random) : value;
+}
+
+qint32 SimGround::sample(quint8 receiver, const SimSetup& setup)
+{
+    const double value = measure(receiver, setup);
+    float factor;
+    {
+        QMutexLocker locker(&m_mutex);
+        factor = m_model.factors.value(receiver, 1.0f);
+    }
+    const double raw = std::round(value / double(factor));
+    return qint32(qBound(double(MinRaw), raw, double(MaxRaw)));
+}
