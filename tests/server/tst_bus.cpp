@@ -9,7 +9,7 @@
 #include "records/ErrorReport.h"
 #include "records/EriTask.h"
 #include "records/Report.h"
-#include "records/SettingsTask.h"
+#include "records/CommandTask.h"
 
 #include <QFile>
 #include <QTest>
@@ -30,13 +30,14 @@ EriTask eriTask(quint32 identifier)
     return task;
 }
 
-// A settings task with the default values: taken and answered without a frame on the bus.
-SettingsTask defaultSettings()
+// A command the instrument has no operation for: answered with an empty result and no frame on the bus,
+// whatever the tool board marker says.
+CommandTask probeTask()
 {
-    return SettingsTask(9, 0.1f, 2.0e8f, 5, 3, 100.0f, 20, 1, 40, 8, 5, false, false);
+    return CommandTask(9, QByteArrayLiteral("noSuchCommand"), QByteArray(), 0);
 }
 
-constexpr quint8 SettingsCode = 11;
+constexpr quint8 CommandCode = 1;
 
 QProcessEnvironment busEnvironment(const QString& plugin)
 {
@@ -131,9 +132,9 @@ ErrorReport BusTest::errorReport(const Task& task)
 
 bool BusTest::taken()
 {
-    m_client->send(defaultSettings());
+    m_client->send(probeTask());
     const std::unique_ptr<Report> report = m_client->waitForReport();
-    return report != nullptr && report->code() == SettingsCode;
+    return report != nullptr && report->code() == CommandCode;
 }
 
 bool BusTest::waitForRecoveryEnd()
