@@ -122,7 +122,7 @@ void AcquisitionTest::samplesKeepTheirPeriod()
     QCOMPARE(data.receiverData(4), (QVector<float>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1}));
     QCOMPARE(data.receiverData(9), QVector<float>(Samples, -7.0f));
 
-    // On the simulator's clock: sample k goes out k + 1 periods after the RStart arrived.
+    // On the simulator's clock: sample k goes out k + 0.5 periods after the RStart arrived.
     const QList<SimAcquisition> acquisitions = m_sim.acquisitions();
     QCOMPARE(acquisitions.size(), 1);
     const SimAcquisition& acquisition = acquisitions.first();
@@ -135,7 +135,7 @@ void AcquisitionTest::samplesKeepTheirPeriod()
         QCOMPARE(sent.size(), int(Samples));
         QList<double> lateness;
         for (int k = 0; k < sent.size(); ++k) {
-            const double late = sent[k] - acquisition.start - (k + 1) * period;
+            const double late = sent[k] - acquisition.start - (k + 0.5) * period;
             QVERIFY2(late > -1 && late < period / 2,
                      qPrintable(QStringLiteral("sample %1 late by %2 ms").arg(k).arg(late)));
             lateness << late;

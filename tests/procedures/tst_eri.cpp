@@ -424,10 +424,11 @@ void EriTest::report()
     QCOMPARE(pulses.size(), cycles);
     QCOMPARE(pauses.size(), cycles);
     QVERIFY(pulses.first() >= pulseDelay);
-    // An acquisition of n samples lasts n periods; the stamps are whole milliseconds, cut, not rounded.
-    const double pulseTime = 8 * Period - 1;
+    // An acquisition of n samples lasts n - 1/2 periods on the simulator; the stamps are whole
+    // milliseconds, cut, not rounded.
+    const double pulseTime = (8 - 0.5) * Period - 1;
     // After the pause's samples the transmitter discharges for 20 ms.
-    const double pauseTime = pauseSamples > 0 ? pauseSamples * Period - 1 + 20 : 0.0;
+    const double pauseTime = pauseSamples > 0 ? (pauseSamples - 0.5) * Period - 1 + 20 : 0.0;
     for (int i = 0; i < cycles; ++i) {
         const double toPause = double(pauses[i]) - pulses[i];
         const double minimumToPause = pauseSamples > 0 ? pulseTime + pauseDelay : pulseTime;

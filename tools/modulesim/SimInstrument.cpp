@@ -8,6 +8,10 @@
 #include <algorithm>
 
 namespace {
+// The first sample is due half a period after the start broadcast, then one every period: the acquisition
+// is complete half a period before the server's time-out for it begins to matter on a busy machine.
+constexpr double FirstSampleDelay = 0.5;
+
 
 // Sample periods in ms by RRate: fifty, sixty and five hundred samples per second.
 double samplePeriod(quint8 rate)
@@ -205,7 +209,7 @@ double SimInstrument::nextSampleTime() const
     QMutexLocker locker(&m_mutex);
     double next = -1;
     for (const Run& run : m_runs) {
-        const double due = m_acquisitionStart + (run.next + 1) * run.period;
+        const double due = m_acquisitionStart + (run.next + FirstSampleDelay) * run.period;
         if (run.next < run.count && (next < 0 || due < next))
             next = due;
     }
@@ -224,7 +228,7 @@ QList<SimInstrument::Sample> SimInstrument::takeSamples(double time, SampleSourc
             continue;
         }
         const SimModuleState& module = *found;
-        while (run.next < run.count && m_acquisitionStart + (run.next + 1) * run.period <= time) {
+        while (run.next < run.count && m_acquisitionStart + (run.next + FirstSampleDelay) * run.period <= time) {
             const int index = run.next++;
             if (module.droppedSamples.contains(index))
                 continue;
