@@ -1,5 +1,7 @@
 #include "CommandBench.h"
 
+#include "records/ErrorReport.h"
+
 #include "records/Report.h"
 #include "records/Task.h"
 
@@ -46,7 +48,13 @@ void CommandBench::stop()
 std::unique_ptr<Report> CommandBench::run(const Task& task, int timeout)
 {
     m_client->send(task);
-    return m_client->waitForReport(timeout);
+    std::unique_ptr<Report> report = m_client->waitForReport(timeout);
+    // An unexpected refusal or failure says why in the test's output.
+    if (const auto* error = reportAs<ErrorReport>(report))
+        qWarning("%s", qPrintable(error->errorString()));
+    else if (report == nullptr)
+        qWarning("no report within %d ms", timeout);
+    return report;
 }
 
 bool CommandBench::waitForRecovery(int timeout)
