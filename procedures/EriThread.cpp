@@ -1,5 +1,7 @@
 #include "procedures/EriThread.h"
 
+#include "procedures/TaskRules.h"
+
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
@@ -19,8 +21,8 @@ QMap<quint8, quint8> EriThread::m_inputVoltageReceiversHardwareIdentifiersChanne
 
 namespace {
 
-using Electrodes = QPair<HubElectrode, HubElectrode>;
-using Channels = QMap<quint8, Electrodes>;
+using TaskRules::Channels;
+using TaskRules::Electrodes;
 
 constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 CurrentLine = 0;
@@ -45,22 +47,8 @@ struct Subject
     const Channels& channels() const { return task.channelsMnHubsElectrodes(); }
 };
 
-// Task rules first; then the channel rules for one channel after the other; then, once every channel has
-// passed, the neighbour rules for the odd channels, which share a line with their even neighbours.
-enum class Scope { Task, Channel, OddChannel };
-
-struct Rule
-{
-    Scope scope;
-    bool (*fails)(const Subject&);
-    const char* diagnostic;
-    QVector<int> (*arguments)(const Subject&);
-};
-
-bool same(const HubElectrode& first, const HubElectrode& second)
-{
-    return first.hub() == second.hub() && first.electrode() == second.electrode();
-}
+using TaskRules::Scope;
+using Rule = TaskRules::Rule<Subject>;
 
 const Rule Rules[] = {
     {Scope::Task, [](const Subject&) { return ToolBoard::on(); }, "ToolBoard::on()",
@@ -101,25 +89,25 @@ const Rule Rules[] = {
     {Scope::Channel, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.n().electrode()); },
      "channel == %1, nElectrode == %2, !Assistant::validateSwitchRelay(nElectrode)",
      [](const Subject& s) { return QVector<int>{s.channel, s.n().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return same(s.m(), s.n()); },
+    {Scope::Channel, [](const Subject& s) { return s.m() == s.n(); },
      "channel == %1, mHub == %2, mElectrode == %3, mHub == nHub && mElectrode == nElectrode",
      [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return same(s.m(), s.a()); },
+    {Scope::Channel, [](const Subject& s) { return s.m() == s.a(); },
      "channel == %1, mHub == %2, mElectrode == %3, mHub == aHub && mElectrode == aElectrode",
      [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return same(s.m(), s.b()); },
+    {Scope::Channel, [](const Subject& s) { return s.m() == s.b(); },
      "channel == %1, mHub == %2, mElectrode == %3, mHub == bHub && mElectrode == bElectrode",
      [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return same(s.n(), s.a()); },
+    {Scope::Channel, [](const Subject& s) { return s.n() == s.a(); },
      "channel == %1, nHub == %2, nElectrode == %3, nHub == aHub && nElectrode == aElectrode",
      [](const Subject& s) { return QVector<int>{s.channel, s.n().hub(), s.n().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return same(s.n(), s.b()); },
+    {Scope::Channel, [](const Subject& s) { return s.n() == s.b(); },
      "channel == %1, nHub == %2, nElectrode == %3, nHub == bHub && nElectrode == bElectrode",
      [](const Subject& s) { return QVector<int>{s.channel, s.n().hub(), s.n().electrode()}; }},
 
     {Scope::OddChannel,
      [](const Subject& s) {
-         return s.channels().contains(s.channel - 1) && !same(s.channels().value(s.channel - 1).second, s.m());
+         return s.channels().contains(s.channel - 1) && s.channels().value(s.channel - 1).second != s.m();
      },
      "channel == %1, leftN == %2:%3, channelM == %4:%5, leftN != channelM",
      [](const Subject& s) {
@@ -128,7 +116,7 @@ const Rule Rules[] = {
      }},
     {Scope::OddChannel,
      [](const Subject& s) {
-         return s.channels().contains(s.channel + 1) && !same(s.channels().value(s.channel + 1).first, s.n());
+         return s.channels().contains(s.channel + 1) && s.channels().value(s.channel + 1).first != s.n();
      },
      "channel == %1, rightM == %2:%3, channelN == %4:%5, rightM != channelN",
      [](const Subject& s) {
@@ -136,20 +124,6 @@ const Rule Rules[] = {
          return QVector<int>{s.channel, rightM.hub(), rightM.electrode(), s.n().hub(), s.n().electrode()};
      }},
 };
-
-// The diagnostic of the first rule of the scope that the subject breaks, or a null text.
-QString violation(Scope scope, const Subject& subject)
-{
-    for (const Rule& rule : Rules) {
-        if (rule.scope != scope || !rule.fails(subject))
-            continue;
-        QString diagnostic = QStringLiteral("EriThread::validateTask, ") + QLatin1String(rule.diagnostic);
-        for (const int argument : rule.arguments(subject))
-            diagnostic = diagnostic.arg(argument);
-        return diagnostic;
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -172,17 +146,9 @@ Report& EriThread::report()
 
 bool EriThread::validateTask()
 {
-    QString diagnostic = violation(Scope::Task, Subject{m_task, 0, {}});
     const Channels& channels = m_task.channelsMnHubsElectrodes();
-    // Keys come sorted; a key repeated on the wire comes more than once.
-    QList<quint8> requested = channels.keys();
-    requested.erase(std::unique(requested.begin(), requested.end()), requested.end());
-    for (auto channel = requested.cbegin(); diagnostic.isNull() && channel != requested.cend(); ++channel)
-        diagnostic = violation(Scope::Channel, Subject{m_task, *channel, channels.value(*channel)});
-    for (auto channel = requested.cbegin(); diagnostic.isNull() && channel != requested.cend(); ++channel) {
-        if (*channel % 2 == 1)
-            diagnostic = violation(Scope::OddChannel, Subject{m_task, *channel, channels.value(*channel)});
-    }
+    const QString diagnostic = TaskRules::firstViolation(
+        Rules, channels, [&](quint8 channel, const Electrodes& mn) { return Subject{m_task, channel, mn}; }, "EriThread");
     if (diagnostic.isNull())
         return true;
     m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;

@@ -1,5 +1,7 @@
 #include "procedures/SpThread.h"
 
+#include "procedures/TaskRules.h"
+
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
 #include "hardware/ReceiversData.h"
@@ -13,8 +15,8 @@
 
 namespace {
 
-using Electrodes = QPair<HubElectrode, HubElectrode>;
-using Channels = QMap<quint8, Electrodes>;
+using TaskRules::Channels;
+using TaskRules::Electrodes;
 
 constexpr quint16 SettlePause = 10;
 
@@ -29,22 +31,8 @@ struct Subject
     const HubElectrode& n() const { return mn.second; }
 };
 
-// Task rules first; then the channel rules for one channel after the other; then, once every channel has
-// passed, the neighbour rules for the odd channels, which share a line with their even neighbours.
-enum class Scope { Task, Channel, OddChannel };
-
-struct Rule
-{
-    Scope scope;
-    bool (*fails)(const Subject&);
-    const char* diagnostic;
-    QVector<int> (*arguments)(const Subject&);
-};
-
-bool same(const HubElectrode& first, const HubElectrode& second)
-{
-    return first.hub() == second.hub() && first.electrode() == second.electrode();
-}
+using TaskRules::Scope;
+using Rule = TaskRules::Rule<Subject>;
 
 const Rule Rules[] = {
     {Scope::Task, [](const Subject&) { return ToolBoard::on(); }, "ToolBoard::on()",
@@ -78,7 +66,7 @@ const Rule Rules[] = {
 
     {Scope::OddChannel,
      [](const Subject& s) {
-         return s.channels.contains(s.channel - 1) && !same(s.channels.value(s.channel - 1).second, s.m());
+         return s.channels.contains(s.channel - 1) && s.channels.value(s.channel - 1).second != s.m();
      },
      "channel == %1, leftN == %2:%3, channelM == %4:%5, leftN != channelM",
      [](const Subject& s) {
@@ -87,7 +75,7 @@ const Rule Rules[] = {
      }},
     {Scope::OddChannel,
      [](const Subject& s) {
-         return s.channels.contains(s.channel + 1) && !same(s.channels.value(s.channel + 1).first, s.n());
+         return s.channels.contains(s.channel + 1) && s.channels.value(s.channel + 1).first != s.n();
      },
      "channel == %1, rightM == %2:%3, channelN == %4:%5, rightM != channelN",
      [](const Subject& s) {
@@ -95,20 +83,6 @@ const Rule Rules[] = {
          return QVector<int>{s.channel, rightM.hub(), rightM.electrode(), s.n().hub(), s.n().electrode()};
      }},
 };
-
-// The diagnostic of the first rule of the scope that the subject breaks, or a null text.
-QString violation(Scope scope, const Subject& subject)
-{
-    for (const Rule& rule : Rules) {
-        if (rule.scope != scope || !rule.fails(subject))
-            continue;
-        QString diagnostic = QStringLiteral("SpThread::validateTask, ") + QLatin1String(rule.diagnostic);
-        for (const int argument : rule.arguments(subject))
-            diagnostic = diagnostic.arg(argument);
-        return diagnostic;
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -127,16 +101,8 @@ Report& SpThread::report()
 bool SpThread::validateTask()
 {
     const Channels& channels = m_task.channelsMnHubsElectrodes();
-    QString diagnostic = violation(Scope::Task, Subject{channels, 0, {}});
-    // Keys come sorted; a key repeated on the wire comes more than once.
-    QList<quint8> requested = channels.keys();
-    requested.erase(std::unique(requested.begin(), requested.end()), requested.end());
-    for (auto channel = requested.cbegin(); diagnostic.isNull() && channel != requested.cend(); ++channel)
-        diagnostic = violation(Scope::Channel, Subject{channels, *channel, channels.value(*channel)});
-    for (auto channel = requested.cbegin(); diagnostic.isNull() && channel != requested.cend(); ++channel) {
-        if (*channel % 2 == 1)
-            diagnostic = violation(Scope::OddChannel, Subject{channels, *channel, channels.value(*channel)});
-    }
+    const QString diagnostic = TaskRules::firstViolation(
+        Rules, channels, [&](quint8 channel, const Electrodes& mn) { return Subject{channels, channel, mn}; }, "SpThread");
     if (diagnostic.isNull())
         return true;
     m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
