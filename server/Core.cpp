@@ -188,29 +188,40 @@ void Core::performTask(const Task* task)
                         + QStringLiteral("\nCore::performTask, taskCode == %1").arg(taskCode));
         return;
     }
-    m_usualThread = factory(*task, this);
-    connect(m_usualThread, &UsualThread::s_report, this, &Core::on_report);
-    connect(m_usualThread, &UsualThread::s_writeCanBusFrame, this, &Core::on_usualWriteCanBusFrame,
-            Qt::BlockingQueuedConnection);
-    connect(m_usualThread, &UsualThread::s_error, this, &Core::on_error);
+    UsualThread* const worker = factory(*task, this);
+    m_usualThread = worker;
+    // Each connection names its worker: for a signal queued before the worker was dropped, sender() is
+    // null once the connections are cut, and so is m_usualThread while a recovery runs.
+    connect(worker, &UsualThread::s_report, this, [this, worker](Report* report) { on_report(worker, report); });
+    connect(
+        worker, &UsualThread::s_writeCanBusFrame, this,
+        [this, worker](const QCanBusFrame& frame) { on_usualWriteCanBusFrame(worker, frame); },
+        Qt::BlockingQueuedConnection);
+    connect(worker, &UsualThread::s_error, this, [this, worker](const QString& error) { on_error(worker, error); });
     m_minorThread = taskCode == TaskCode::Sensors;
     m_elapsedTimer->start();
     m_usualThread->start(QThread::InheritPriority);
 }
 
-void Core::on_report(Report* report)
+bool Core::isCurrent(const UsualThread* worker) const
 {
-    // A report queued by a worker just before it was dropped must not answer for the current one.
-    if (sender() != m_usualThread)
+    return worker != nullptr && worker == m_usualThread;
+}
+
+void Core::on_report(const UsualThread* worker, Report* report)
+{
+    // A report queued by a worker just before it was dropped answers for nothing: its task was cancelled
+    // or has already been answered with an error.
+    if (!isCurrent(worker))
         return;
     deleteUsualThread();
     report->setRecords(RecordInterpreter::recordsToStringList(m_records));
     emit s_report(report);
 }
 
-void Core::on_error(const QString& error)
+void Core::on_error(const UsualThread* worker, const QString& error)
 {
-    if (sender() != m_usualThread)
+    if (!isCurrent(worker))
         return;
     if (m_crashThread == nullptr)
         startCrashThread();
@@ -313,12 +324,14 @@ void Core::on_errorOccurred(QCanBusDevice::CanBusError)
                     + QStringLiteral("\nCore::on_errorOccurred, error == %1").arg(m_canBusDevice->errorString()));
 }
 
-void Core::on_usualWriteCanBusFrame(const QCanBusFrame& frame)
+void Core::on_usualWriteCanBusFrame(UsualThread* worker, const QCanBusFrame& frame)
 {
+    // A dropped worker no longer reaches the bus; its send reports the result of its last real write.
+    if (!isCurrent(worker))
+        return;
     appendRecord(frame, true);
     const bool written = m_canBusDevice != nullptr && m_canBusDevice->writeFrame(frame);
-    if (m_usualThread != nullptr)
-        m_usualThread->updateWriteCanBusFrameState(written);
+    worker->updateWriteCanBusFrameState(written);
 }
 
 void Core::on_crashWriteCanBusFrame(const QCanBusFrame& frame)

@@ -36,15 +36,17 @@ signals:
     void s_report(const Report* report);
 
 private slots:
-    void on_report(Report* report);
-    void on_error(const QString& error);
     void on_crashFinished();
     void on_framesReceived();
     void on_errorOccurred(QCanBusDevice::CanBusError error);
-    void on_usualWriteCanBusFrame(const QCanBusFrame& frame);
     void on_crashWriteCanBusFrame(const QCanBusFrame& frame);
 
 private:
+    // The worker's signals arrive with the worker that sent them; only the current one is heard.
+    void on_report(const UsualThread* worker, Report* report);
+    void on_error(const UsualThread* worker, const QString& error);
+    void on_usualWriteCanBusFrame(UsualThread* worker, const QCanBusFrame& frame);
+    bool isCurrent(const UsualThread* worker) const;
     void emitErrorReport(const QString& errorString);
     void startCrashThread();
     void deleteUsualThread();

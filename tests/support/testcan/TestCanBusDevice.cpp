@@ -2,6 +2,7 @@
 
 #include "VirtualCanLine.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QVector>
@@ -85,10 +86,31 @@ void TestCanBusDevice::on_readyRead()
 {
     m_buffer += m_socket->readAll();
     quickAck(m_socket);
+    readLines();
+}
+
+bool TestCanBusDevice::readPending(int timeout)
+{
+    if (m_socket == nullptr)
+        return false;
+    const quint64 before = m_linesRead;
+    QElapsedTimer timer;
+    timer.start();
+    readLines();
+    // readyRead is connected directly, so a wait that reads bytes also hands them on.
+    while (m_linesRead == before && timer.elapsed() < timeout
+           && m_socket->waitForReadyRead(int(qMax<qint64>(1, timeout - timer.elapsed())))) {
+    }
+    return m_linesRead != before;
+}
+
+void TestCanBusDevice::readLines()
+{
     int end;
     while ((end = m_buffer.indexOf('\n')) >= 0) {
         const QByteArray line = m_buffer.left(end);
         m_buffer.remove(0, end + 1);
+        ++m_linesRead;
         readLine(line);
     }
 }

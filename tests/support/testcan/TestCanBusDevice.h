@@ -23,6 +23,11 @@ public:
     bool writeFrame(const QCanBusFrame& frame) override;
     QString interpretErrorFrame(const QCanBusFrame& errorFrame) override;
 
+    // Hands on what the hub has sent at once, inside the call, ahead of the events already queued; so an
+    // in-process test can make a frame or a device error overtake a signal that waits in the queue. True
+    // once a line was handled within the timeout.
+    Q_INVOKABLE bool readPending(int timeout);
+
 protected:
     bool open() override;
     void close() override;
@@ -32,9 +37,11 @@ private:
     void on_readyRead();
     void on_disconnected();
     void on_errorOccurred();
+    void readLines();
     void readLine(const QByteArray& line);
 
     QString m_interfaceName;
     QTcpSocket* m_socket = nullptr;
     QByteArray m_buffer;
+    quint64 m_linesRead = 0;
 };
