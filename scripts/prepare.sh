@@ -2,6 +2,13 @@
 # BUILD_DIR selects the build folder; SERVERSIDE_SANITIZE=1 builds with ASan and UBSan.
 set -euo pipefail
 
+# A tree built already is taken as it stands: nothing is installed, configured or built. The test of run.sh
+# runs the script on the very tree that its test run comes from.
+if [ -n "${SERVERSIDE_PREBUILT:-}" ]; then
+    BUILD_DIR=$SERVERSIDE_PREBUILT
+    return 0
+fi
+
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(cmake ninja-build g++ qtbase5-dev libqt5serialbus5-dev libqt5serialbus5-plugins qttools5-dev-tools)
