@@ -16,6 +16,8 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -472,6 +474,17 @@ bool UsualThread::rxRead(quint8 hardwareIdentifier, quint32& value)
 bool UsualThread::rxWrite(quint8 hardwareIdentifier, quint32 value)
 {
     return exchange(MainUnit, hardwareIdentifier, Receiver::Command::RWrite, bigEndian(value));
+}
+
+bool UsualThread::readReceiverFactor(quint8 hardwareIdentifier, float& factor)
+{
+    bool answered = false;
+    quint32 word = 0;
+    if (!(softResponse(MainUnit, hardwareIdentifier, answered) && answered && rxRead(hardwareIdentifier, word)))
+        return false;
+    std::memcpy(&factor, &word, sizeof factor);
+    // Every sample is multiplied by it: a NaN, an infinity or zero would spoil them all.
+    return std::isfinite(factor) && factor != 0.0f;
 }
 
 // Set forms.

@@ -83,6 +83,9 @@ protected:
     bool rxStop();
     bool rxRead(quint8 hardwareIdentifier, quint32& value);
     bool rxWrite(quint8 hardwareIdentifier, quint32 value);
+    // A receiver of the main unit that answers a ping gives its own conversion factor as the bits of a float;
+    // false for a silent receiver and for a factor that is no finite number other than zero.
+    bool readReceiverFactor(quint8 hardwareIdentifier, float& factor);
 
     // Set forms.
     bool hardResponse(quint8 hub, const QSet<quint8>& hardwareIdentifiers);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -195,17 +194,6 @@ void InitializeThread::probeROff()
         Support::instance()->setROff(true);
     else
         m_error = error;
-}
-
-bool InitializeThread::readReceiverFactor(quint8 hardwareIdentifier, float& factor)
-{
-    bool answered = false;
-    quint32 word = 0;
-    if (!(softResponse(0, hardwareIdentifier, answered) && answered && rxRead(hardwareIdentifier, word)))
-        return false;
-    // The receiver sends the bits of its float.
-    std::memcpy(&factor, &word, sizeof factor);
-    return usable(factor);
 }
 
 bool InitializeThread::overrideReceiverFactor(quint8 hardwareIdentifier, float& factor)

@@ -28,7 +28,6 @@ private:
     // The supply line, or nothing when the check is skipped or one of its steps fails.
     QString supplyCheck();
     void probeROff();
-    bool readReceiverFactor(quint8 hardwareIdentifier, float& factor);
     bool overrideReceiverFactor(quint8 hardwareIdentifier, float& factor);
     void remountReadWrite();
     void remountReadOnly();

@@ -8,8 +8,12 @@
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
 #include "procedures/CommandThread.h"
+#include "procedures/EngineThread.h"
 #include "procedures/EriThread.h"
+#include "procedures/FindThread.h"
+#include "procedures/HubsThread.h"
 #include "procedures/InitializeThread.h"
+#include "procedures/SensorsThread.h"
 #include "procedures/SettingsThread.h"
 #include "procedures/SpThread.h"
 #include "records/CancelReport.h"
@@ -58,15 +62,15 @@ const std::array<WorkerFactory, 15>& workerFactories()
     static const std::array<WorkerFactory, 15> factories{
         nullptr, // 0 cancel: answered here
         &createWorker<CommandThread, CommandTask>, // 1 CommandThread
-        nullptr, // 2 EngineThread
+        &createWorker<EngineThread, EngineTask>, // 2 EngineThread
         &createWorker<EriThread, EriTask>, // 3 EriThread
         nullptr, // 4 no task
-        nullptr, // 5 FindThread
-        nullptr, // 6 HubsThread
+        &createWorker<FindThread, FindTask>, // 5 FindThread
+        &createWorker<HubsThread, HubsTask>, // 6 HubsThread
         &createWorker<InitializeThread, InitializeTask>, // 7 InitializeThread
         nullptr, // 8 LabThread
         nullptr, // 9 ResistanceThread
-        nullptr, // 10 SensorsThread
+        &createWorker<SensorsThread, SensorsTask>, // 10 SensorsThread
         &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
         &createWorker<SpThread, SpTask>, // 12 SpThread
         nullptr, // 13 HiddenThread

@@ -26,6 +26,8 @@ public:
 
     ModuleSim& sim() { return *m_sim; }
     ServerProcess& server() { return *m_server; }
+    // For tasks whose answers a test takes itself, as when one task overtakes another.
+    TestClient& client() { return *m_client; }
 
     // The report that answers the task. A failed task leaves a recovery running for a moment, and a task
     // refused for it is sent again, so tests can chain tasks without waiting themselves.

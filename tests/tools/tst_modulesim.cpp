@@ -170,6 +170,9 @@ void tst_modulesim::replies_data()
     QTest::newRow("ROff") << 8 << Bytes::hex("47 21 | 01") << 73 << 0;
     QTest::newRow("RStart") << 255 << Bytes::hex("43 | 00 0a") << -1 << 0;
     QTest::newRow("RStop") << 255 << Bytes::hex("44") << -1 << 0;
+    QTest::newRow("Ping to the controller board") << 50 << Bytes::hex("00 21") << 15 << 0;
+    QTest::newRow("Firmware of the controller board") << 50 << Bytes::hex("01 21") << 14 << 2;
+    QTest::newRow("the controller board knows no receiver command") << 50 << Bytes::hex("45 21") << -1 << 0;
 
     // Further hubs: supply manager, switches and the LH transceiver only.
     for (const int id : {0, 2, 3, 239})
@@ -181,6 +184,7 @@ void tst_modulesim::replies_data()
     QTest::newRow("hub 1: no receiver") << 104 << Bytes::hex("00 21") << -1 << 0;
     QTest::newRow("hub 1: the LH transceiver is no controller") << 339 << Bytes::hex("50 21 | 01") << -1 << 0;
     QTest::newRow("hub 2 is not there") << 200 << Bytes::hex("00 21") << -1 << 0;
+    QTest::newRow("hub 1: no controller board") << 150 << Bytes::hex("00 21") << -1 << 0;
 
     // What no module understands stays unanswered.
     QTest::newRow("TSet to a switch") << 2 << Bytes::hex("20 21 | 00 33") << -1 << 0;
@@ -188,7 +192,6 @@ void tst_modulesim::replies_data()
     QTest::newRow("Ping with a byte too many") << 0 << Bytes::hex("00 21 | 00") << -1 << 0;
     QTest::newRow("unknown code") << 0 << Bytes::hex("09 21") << -1 << 0;
     QTest::newRow("no module 16") << 16 << Bytes::hex("00 21") << -1 << 0;
-    QTest::newRow("no controller board") << 50 << Bytes::hex("00 21") << -1 << 0;
 }
 
 void tst_modulesim::replies()
@@ -252,6 +255,24 @@ void tst_modulesim::replyData_data()
     QTest::newRow("set any reply")
         << Setup([](ModuleSim& sim) { sim.transmitter().setReply(Command::TSet, Bytes::hex("01")); }) << 1
         << Bytes::hex("20 05 | 00 33") << Bytes::hex("01");
+    QTest::newRow("transmitter changed")
+        << Setup([](ModuleSim& sim) { sim.transmitter().setChanged(true); }) << 1 << Bytes::hex("20 05 | 00 33")
+        << Bytes::hex("01");
+    QTest::newRow("controller changed")
+        << Setup([](ModuleSim& sim) { sim.transmitterController().setChanged(true); }) << 239
+        << Bytes::hex("50 05 | 01") << Bytes::hex("01");
+    QTest::newRow("receiver rate changed")
+        << Setup([](ModuleSim& sim) { sim.receiver(4).setChanged(true); }) << 4 << Bytes::hex("41 05 | 01")
+        << Bytes::hex("01");
+    QTest::newRow("controller board firmware")
+        << Setup([](ModuleSim& sim) { sim.controllerBoard().setFirmware(0x0507); }) << 50 << Bytes::hex("01 05")
+        << Bytes::hex("05 07");
+    QTest::newRow("LH transceiver firmware of hub 1")
+        << Setup([](ModuleSim& sim) {
+               sim.setHubs(2);
+               sim.lhTransceiver(1).setFirmware(0x0a0b);
+           })
+        << 339 << Bytes::hex("01 05") << Bytes::hex("0a 0b");
     QTest::newRow("on the module it was set for only")
         << Setup([](ModuleSim& sim) { sim.receiver(5).setFactor(2.5f); }) << 6 << Bytes::hex("45 05")
         << Bytes::hex("3f 80 00 00");
@@ -340,12 +361,12 @@ void tst_modulesim::delayedReply()
 
 void tst_modulesim::addedModule()
 {
-    QVERIFY(m_listener->write(frame(50, "00 01")));
+    QVERIFY(m_listener->write(frame(16, "00 01")));
     QVERIFY(quietFor(40));
-    m_sim->module(0, Identifier::ControllerBoard).answer();
-    QVERIFY(m_listener->write(frame(50, "00 02")));
+    m_sim->module(0, 16).answer();
+    QVERIFY(m_listener->write(frame(16, "00 02")));
     QVERIFY(m_listener->waitForFrames(1, 200));
-    QCOMPARE(m_listener->frames().first().frameId(), 50u);
+    QCOMPARE(m_listener->frames().first().frameId(), 16u);
     QCOMPARE(Bytes::show(m_listener->frames().first().payload()), Bytes::show(Bytes::hex("0f 02")));
 }
 

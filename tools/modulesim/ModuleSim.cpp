@@ -72,6 +72,16 @@ SimModule ModuleSim::transmitterController()
     return module(0, SimCodes::Identifier::TransmitterController);
 }
 
+SimModule ModuleSim::controllerBoard()
+{
+    return module(0, SimCodes::Identifier::ControllerBoard);
+}
+
+SimModule ModuleSim::lhTransceiver(quint8 hub)
+{
+    return module(hub, SimCodes::Identifier::LHTransceiver);
+}
+
 SimModule ModuleSim::switchModule(quint8 hub, int block)
 {
     return module(hub, block == 0 ? SimCodes::Identifier::SwitchBlock0 : SimCodes::Identifier::SwitchBlock1);

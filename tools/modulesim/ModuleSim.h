@@ -45,6 +45,10 @@ public:
     SimModule supplyManager(quint8 hub = 0);
     SimModule transmitter();
     SimModule transmitterController();
+    // The board the server runs on, on the main unit.
+    SimModule controllerBoard();
+    // Identifier 239 of a further hub.
+    SimModule lhTransceiver(quint8 hub);
     SimModule switchModule(quint8 hub, int block);
     SimModule receiver(quint8 hardwareIdentifier);
 

@@ -124,7 +124,8 @@ QList<quint8> hubModules(quint8 hub)
     QList<quint8> modules;
     for (quint8 id = Identifier::SupplyManager; id <= Identifier::LastInputVoltageReceiver; ++id)
         modules << id;
-    modules << Identifier::TransmitterController << Identifier::Broadcast;
+    // The controller board is the server's own, so it is always there.
+    modules << Identifier::ControllerBoard << Identifier::TransmitterController << Identifier::Broadcast;
     return modules;
 }
 

@@ -133,6 +133,20 @@ SimModule& SimModule::setFactor(float factor)
     return setReply(SimCodes::Command::RRead, SimCodes::floatWord(factor));
 }
 
+SimModule& SimModule::setChanged(bool changed)
+{
+    using namespace SimCodes;
+    const QByteArray flag(1, changed ? '\1' : '\0');
+    return change([flag](SimModuleState& module) {
+        if (module.kind == Kind::Transmitter)
+            module.replyData.insert(Command::TSet, flag);
+        else if (module.kind == Kind::TransmitterController)
+            module.replyData.insert(Command::TCSet, flag);
+        else if (module.kind == Kind::Receiver)
+            module.replyData.insert(Command::RRate, flag);
+    });
+}
+
 SimModule& SimModule::setSamples(const QVector<qint32>& raw)
 {
     return change([raw](SimModuleState& module) { module.samples = raw; });

@@ -43,6 +43,8 @@ public:
     SimModule& setWord(quint32 word);
     // A receiver's word is its conversion factor, as the bits of the float.
     SimModule& setFactor(float factor);
+    // The flag of a setting reply (TSet, TCSet, RRate): whether the module took a new setting.
+    SimModule& setChanged(bool changed);
 
     // A receiver's raw samples, in order and repeated from the first when an acquisition asks for more;
     // without any the simulator's sample source gives them, or they are 0.

@@ -1,0 +1,69 @@
+#include "procedures/FindThread.h"
+
+#include "procedures/TaskRules.h"
+
+#include "hardware/Assistant.h"
+#include "hardware/Hardware.h"
+#include "hardware/ToolBoard.h"
+
+#include <QVector>
+
+namespace {
+
+using TaskRules::Scope;
+using Rule = TaskRules::Rule<FindTask>;
+
+// A rule fails where the condition that a valid task meets does not hold.
+const Rule Rules[] = {
+    {Scope::Task, [](const FindTask& task) { return !Assistant::validateHub(task.hub()); },
+     "hub == %1, !Assistant::validateHub(hub)", [](const FindTask& task) { return QVector<int>{task.hub()}; }},
+};
+
+} // namespace
+
+FindThread::FindThread(const FindTask& task, QObject* parent)
+    : UsualThread(parent)
+    , m_task(task)
+{
+    m_report.setIdentifier(m_task.identifier());
+}
+
+bool FindThread::validateTask()
+{
+    const QString diagnostic = TaskRules::violation(Rules, Scope::Task, m_task, "FindThread");
+    if (diagnostic.isNull())
+        return true;
+    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
+    return false;
+}
+
+bool FindThread::procedure()
+{
+    const quint8 hub = m_task.hub();
+    QSet<quint8> hardwareIdentifiers = Assistant::hardwareIdentifiers(hub);
+    if (ToolBoard::on())
+        hardwareIdentifiers.insert(Hardware::Bpi::Property::HardwareIdentifier);
+    QMap<QString, QPair<bool, quint16>> devicesNamesStatesFirmwares;
+    for (const quint8 hardwareIdentifier : qAsConst(hardwareIdentifiers)) {
+        bool answered = false;
+        quint16 firmware = 0;
+        // A silent module is listed as such; a failed send or firmware read ends the whole discovery.
+        if (!softResponse(hub, hardwareIdentifier, answered) || (answered && !info(hub, hardwareIdentifier, firmware)))
+            return false;
+        devicesNamesStatesFirmwares.insert(Hardware::DeviceInfo::longName(hub, hardwareIdentifier), {answered, firmware});
+    }
+    if (!m_error.isEmpty())
+        return false;
+    m_report.setDevicesNamesStatesFirmwares(devicesNamesStatesFirmwares);
+    return true;
+}
+
+Report& FindThread::report()
+{
+    return m_report;
+}
+
+bool FindThread::plus() const
+{
+    return m_task.plus();
+}

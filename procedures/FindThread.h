@@ -1,0 +1,26 @@
+#pragma once
+// The worker of a discovery task: pings every module one hub can carry and reads the firmware of those
+// that answer. With the plus flag it counts two hubs while it runs. Constructed on the main thread;
+// everything else runs on the worker's own thread.
+
+#include "hardware/UsualThread.h"
+#include "records/FindReport.h"
+#include "records/FindTask.h"
+
+class FindThread : public UsualThread
+{
+    Q_OBJECT
+
+public:
+    FindThread(const FindTask& task, QObject* parent);
+
+protected:
+    bool validateTask() override;
+    bool procedure() override;
+    Report& report() override;
+    bool plus() const override;
+
+private:
+    const FindTask m_task;
+    FindReport m_report;
+};

@@ -1,0 +1,57 @@
+#include "BusLog.h"
+
+#include <QTest>
+
+namespace BusLog {
+
+QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code)
+{
+    QList<SimFrame> frames;
+    for (const SimFrame& frame : sim.received()) {
+        if (frame.frameId() == frameId && !frame.payload().isEmpty() && quint8(frame.payload().at(0)) == code)
+            frames.append(frame);
+    }
+    return frames;
+}
+
+QList<SimFrame> workerFrames(const ModuleSim& sim)
+{
+    // A worker's frames all go out before the recovery that its failure starts, whose first command
+    // carries the recovery's identifier (its receiver broadcast carries none).
+    QList<SimFrame> frames;
+    for (const SimFrame& frame : sim.received()) {
+        const QByteArray data = frame.payload();
+        if (data.size() >= 2 && quint8(data.at(1)) == RecoveryIdentifier)
+            break;
+        frames.append(frame);
+    }
+    return frames;
+}
+
+QStringList words(const QList<SimFrame>& frames)
+{
+    QStringList result;
+    for (const SimFrame& frame : frames) {
+        const QByteArray data = frame.payload();
+        QString word = QString::number(frame.frameId()) + QLatin1Char(':')
+                       + (data.isEmpty() ? QString() : QString::number(quint8(data.at(0))));
+        for (int i = 2; i < data.size(); ++i)
+            word += QLatin1Char('/') + QString::number(quint8(data.at(i)));
+        result.append(word);
+    }
+    return result;
+}
+
+SimFrame waitForCommand(ModuleSim& sim, quint32 frameId, quint8 code, int k, int timeout)
+{
+    QList<SimFrame> frames;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            frames = commands(sim, frameId, code);
+            return frames.size() >= k;
+        },
+        timeout);
+    return arrived ? frames.at(k - 1) : SimFrame();
+}
+
+} // namespace BusLog

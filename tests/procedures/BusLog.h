@@ -1,0 +1,25 @@
+#pragma once
+// Reading the simulator's log of received frames as the tests of the service tasks need it: the commands
+// of a worker, told from the recovery's by their command identifier, and waits for one of them.
+// Used from the test's main thread.
+
+#include "ModuleSim.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace BusLog {
+
+// The command identifier of every recovery command.
+constexpr quint8 RecoveryIdentifier = 255;
+
+// Frames to that identifier (hub * 100 + module) with that command code, oldest first.
+QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code);
+// Every frame before the first of a recovery, oldest first.
+QList<SimFrame> workerFrames(const ModuleSim& sim);
+// "identifier:code" with "/byte" for each data byte after the command identifier, one per frame.
+QStringList words(const QList<SimFrame>& frames);
+// Waits until the k-th such command (from 1) has arrived and gives it; a null frame when none did in time.
+SimFrame waitForCommand(ModuleSim& sim, quint32 frameId, quint8 code, int k = 1, int timeout = 5000);
+
+} // namespace BusLog
