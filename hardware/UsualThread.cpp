@@ -180,6 +180,14 @@ QString UsualThread::className() const
     return QString::fromLatin1(metaObject()->className());
 }
 
+bool UsualThread::acceptTask(const QString& diagnostic)
+{
+    if (diagnostic.isNull())
+        return true;
+    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
+    return false;
+}
+
 bool UsualThread::delay(quint16 ms)
 {
     QThread::msleep(ms);

@@ -117,6 +117,9 @@ protected:
 
     // The worker's class name, for its diagnostics.
     QString className() const;
+    // For validateTask(): true for a null diagnostic, else false with the "Invalid task" error text that
+    // carries it.
+    bool acceptTask(const QString& diagnostic);
 
 private:
     // One command of the operations with a fresh command identifier, then the wait for its reply, if it

@@ -53,11 +53,7 @@ EngineThread::EngineThread(const EngineTask& task, QObject* parent)
 
 bool EngineThread::validateTask()
 {
-    const QString diagnostic = TaskRules::violation(Rules, Scope::Task, m_task, "EngineThread");
-    if (diagnostic.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
-    return false;
+    return acceptTask(TaskRules::violation(Rules, Scope::Task, m_task, "EngineThread"));
 }
 
 bool EngineThread::procedure()

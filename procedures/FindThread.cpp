@@ -30,11 +30,7 @@ FindThread::FindThread(const FindTask& task, QObject* parent)
 
 bool FindThread::validateTask()
 {
-    const QString diagnostic = TaskRules::violation(Rules, Scope::Task, m_task, "FindThread");
-    if (diagnostic.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
-    return false;
+    return acceptTask(TaskRules::violation(Rules, Scope::Task, m_task, "FindThread"));
 }
 
 bool FindThread::procedure()

@@ -30,11 +30,7 @@ HubsThread::HubsThread(const HubsTask& task, QObject* parent)
 
 bool HubsThread::validateTask()
 {
-    const QString diagnostic = TaskRules::violation(Rules, Scope::Task, m_task, "HubsThread");
-    if (diagnostic.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
-    return false;
+    return acceptTask(TaskRules::violation(Rules, Scope::Task, m_task, "HubsThread"));
 }
 
 bool HubsThread::procedure()

@@ -34,7 +34,7 @@ constexpr quint8 Broadcast = 255;
 // A command that keeps its worker busy for a while, so that a supply task is answered from the cache.
 CommandTask busyCommand(quint32 identifier)
 {
-    return CommandTask(identifier, QByteArrayLiteral("txStop"), QByteArray(), 1500);
+    return CommandTask(identifier, QByteArrayLiteral("txStop"), QByteArray(), 600);
 }
 
 using Setup = std::function<void(ModuleSim&)>;
