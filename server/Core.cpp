@@ -7,6 +7,7 @@
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
+#include "labstand/LabThread.h"
 #include "procedures/CommandThread.h"
 #include "procedures/EriThread.h"
 #include "procedures/InitializeThread.h"
@@ -16,6 +17,7 @@
 #include "records/ErrorReport.h"
 #include "records/EriTask.h"
 #include "records/InitializeTask.h"
+#include "records/LabTask.h"
 #include "records/SensorsReport.h"
 #include "records/SpTask.h"
 #include "records/Task.h"
@@ -64,7 +66,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
         nullptr, // 5 FindThread
         nullptr, // 6 HubsThread
         &createWorker<InitializeThread, InitializeTask>, // 7 InitializeThread
-        nullptr, // 8 LabThread
+        &createWorker<LabThread, LabTask>, // 8 LabThread
         nullptr, // 9 ResistanceThread
         nullptr, // 10 SensorsThread
         &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
