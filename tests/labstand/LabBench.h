@@ -10,6 +10,8 @@
 #include "records/LabReport.h"
 #include "records/LabTask.h"
 
+#include <QMetaType>
+
 #include <memory>
 
 // The fields of a laboratory task, with values that pass every rule; a test changes what it needs.
@@ -33,6 +35,14 @@ struct LabFields
 
     LabTask task(quint32 identifier = 8) const;
 };
+
+Q_DECLARE_METATYPE(LabFields)
+
+// The laboratory report of an answer, or null for any other.
+inline const LabReport* lab(const std::unique_ptr<Report>& report)
+{
+    return reportAs<LabReport>(report);
+}
 
 class LabBench
 {

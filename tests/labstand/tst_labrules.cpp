@@ -24,7 +24,6 @@ LabFields fields(Test test, const Edit& edit = {})
 
 } // namespace
 
-Q_DECLARE_METATYPE(LabFields)
 
 class LabRulesTest : public QObject
 {
@@ -209,7 +208,7 @@ void LabRulesTest::toolBoard()
     const std::unique_ptr<Report> report = m_bench.run(
         fields(Test(3), [](LabFields& f) { f.hardwareIdentifier = 2; f.rowsRelays = {{1, 3}}; }).task());
     QVERIFY(report != nullptr);
-    QVERIFY(reportAs<LabReport>(report)->ok());
+    QVERIFY(lab(report)->ok());
 }
 
 void LabRulesTest::twoHubs()
@@ -222,7 +221,7 @@ void LabRulesTest::twoHubs()
              Invalid + QStringLiteral("10, hub == 1, !Assistant::validateHub(hub)"));
     const std::unique_ptr<Report> report = m_bench.run(fields(Test(10), [](LabFields& f) { f.hub = 1; f.plus = true; }).task());
     QVERIFY(report != nullptr);
-    QCOMPARE(reportAs<LabReport>(report)->text(), QStringLiteral("OK"));
+    QCOMPARE(lab(report)->text(), QStringLiteral("OK"));
 }
 
 void LabRulesTest::withoutBus()
@@ -231,12 +230,12 @@ void LabRulesTest::withoutBus()
     for (const Test test : {Test(8), Test(10)}) {
         const std::unique_ptr<Report> report = m_bench.run(fields(test).task(21));
         QVERIFY(report != nullptr);
-        const auto* lab = reportAs<LabReport>(report);
-        QCOMPARE(lab->identifier(), quint32(21));
-        QVERIFY(lab->ok());
-        QCOMPARE(lab->text(), QStringLiteral("OK"));
-        QVERIFY(lab->samples().isEmpty());
-        QVERIFY(lab->records().isEmpty());
+        const LabReport* answer = lab(report);
+        QCOMPARE(answer->identifier(), quint32(21));
+        QVERIFY(answer->ok());
+        QCOMPARE(answer->text(), QStringLiteral("OK"));
+        QVERIFY(answer->samples().isEmpty());
+        QVERIFY(answer->records().isEmpty());
     }
     QCOMPARE(m_bench.sim().received().size(), 0);
 }

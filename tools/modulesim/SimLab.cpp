@@ -15,8 +15,9 @@ constexpr quint8 LastInput = 15;
 constexpr double MaxVoltage = 500000.0; // mV at index 2047
 constexpr double MaxIndex = 2047.0;
 constexpr double DefaultContact = 1000.0;
-constexpr float CurrentFactor = 0.001f;
-constexpr float VoltageFactor = 0.01f;
+// Powers of two, so that whole counts convert to exact values.
+constexpr float CurrentFactor = 1.0f / 1024.0f;
+constexpr float VoltageFactor = 1.0f / 128.0f;
 constexpr int CalibrationLow = 0;
 constexpr int CalibrationHigh = 49;
 

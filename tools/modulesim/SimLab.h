@@ -38,7 +38,7 @@ public:
     SimLab& setLoop(quint8 hub, quint8 firstRelay, quint8 lastRelay);
     SimLab& setContactResistance(quint8 hub, quint8 relay, double ohms);
     SimLab& setCalibration(double seriesOhms, double referenceOhms);
-    // Receiver factors: mA or mV per count; 0.001 for the current, 0.01 for the input voltages.
+    // Receiver factors: mA or mV per count; 1/1024 for the current, 1/128 for the input voltages.
     SimLab& setFactor(quint8 receiver, float factor);
 
     // Faults, until reset(): a relay that does not close on a row (-1: on any row); two rows of a hub
@@ -50,7 +50,7 @@ public:
     SimLab& setGain(quint8 receiver, double gain);
     SimLab& reverse(quint8 receiver);
 
-    // Back to the defaults: no loop, contacts of 1000 ohms, a fixture of 953 + 47 ohms, the factors
+    // Back to the defaults: no loop, contacts of 1000 ohms, a fixture of 9953 + 47 ohms, the factors
     // above, no faults.
     void reset();
 
@@ -64,7 +64,7 @@ private:
     {
         QHash<int, int> loop; // socket position to the one the cable joins it to, both ways
         QHash<int, double> contacts;
-        double series = 953.0;
+        double series = 9953.0;
         double reference = 47.0;
         QHash<quint8, float> factors;
         QSet<QPair<int, int>> open; // (position, row), row -1 for every row
