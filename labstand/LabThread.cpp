@@ -105,8 +105,7 @@ bool receiverOrTransmitter(quint8 hardwareIdentifier)
         || hardwareIdentifier == TransmitterIdentifier;
 }
 
-// Each rule is the condition that must hold; its diagnostic follows "test == %1, ", its arguments fill
-// %2 onwards.
+// Each rule is the condition that must hold, with its diagnostic and the arguments that fill it.
 struct Rule
 {
     bool (*holds)(const Subject&);
@@ -114,104 +113,116 @@ struct Rule
     QStringList (*arguments)(const Subject&);
 };
 
-QStringList none(const Subject&)
+// The test number fills %1 of every diagnostic; the rule's own values follow.
+QStringList testOnly(const Subject& s)
 {
-    return {};
+    return {QString::number(qint32(s.task.test()))};
 }
 
-QStringList decimal(std::initializer_list<int> values)
+QStringList withTest(const Subject& s, const QStringList& values)
 {
-    QStringList list;
+    return testOnly(s) + values;
+}
+
+QStringList withTest(const Subject& s, std::initializer_list<int> values)
+{
+    QStringList list = testOnly(s);
     for (const int value : values)
         list.append(QString::number(value));
     return list;
 }
 
-const Rule Marker{[](const Subject&) { return !ToolBoard::on(); }, "ToolBoard::on()", none};
+// The hardware identifier as two hexadecimal digits.
+QStringList withIdentifier(const Subject& s)
+{
+    return withTest(s, QStringList{hex2(s.task.hardwareIdentifier())});
+}
+
+const Rule Marker{[](const Subject&) { return !ToolBoard::on(); },
+                  "LabThread::validateTask, test == %1, ToolBoard::on()", testOnly};
 const Rule HubRule{[](const Subject& s) { return Assistant::validateHub(s.task.hub()); },
-                   "hub == %2, !Assistant::validateHub(hub)",
-                   [](const Subject& s) { return decimal({s.task.hub()}); }};
-const Rule Cycles{[](const Subject& s) { return s.task.cycles() != 0; }, "0 == cycles", none};
+                   "LabThread::validateTask, test == %1, hub == %2, !Assistant::validateHub(hub)",
+                   [](const Subject& s) { return withTest(s, {s.task.hub()}); }};
+const Rule Cycles{[](const Subject& s) { return s.task.cycles() != 0; },
+                  "LabThread::validateTask, test == %1, 0 == cycles", testOnly};
 const Rule Samples{[](const Subject& s) {
                        return s.task.samples() != 0 && s.task.samples() <= Hardware::Receiver::Property::MaxSamples;
                    },
-                   "samples == %2, 0 == samples || samples > Hardware::Receiver::Property::MaxSamples",
-                   [](const Subject& s) { return decimal({s.task.samples()}); }};
+                   "LabThread::validateTask, test == %1, samples == %2, 0 == samples || samples > Hardware::Receiver::Property::MaxSamples",
+                   [](const Subject& s) { return withTest(s, {s.task.samples()}); }};
 const Rule Index{[](const Subject& s) { return Assistant::validateVoltageIndex(s.task.voltageIndex()); },
-                 "voltageIndex == %2, !Assistant::validateVoltageIndex(voltageIndex)",
-                 [](const Subject& s) { return decimal({s.task.voltageIndex()}); }};
+                 "LabThread::validateTask, test == %1, voltageIndex == %2, !Assistant::validateVoltageIndex(voltageIndex)",
+                 [](const Subject& s) { return withTest(s, {s.task.voltageIndex()}); }};
 const Rule First{[](const Subject& s) { return Assistant::validateSwitchRelay(s.task.firstRelay()); },
-                 "firstRelay == %2, !Assistant::validateSwitchRelay(firstRelay)",
-                 [](const Subject& s) { return decimal({s.task.firstRelay()}); }};
+                 "LabThread::validateTask, test == %1, firstRelay == %2, !Assistant::validateSwitchRelay(firstRelay)",
+                 [](const Subject& s) { return withTest(s, {s.task.firstRelay()}); }};
 const Rule Last{[](const Subject& s) { return Assistant::validateSwitchRelay(s.task.lastRelay()); },
-                "lastRelay == %2, !Assistant::validateSwitchRelay(lastRelay)",
-                [](const Subject& s) { return decimal({s.task.lastRelay()}); }};
+                "LabThread::validateTask, test == %1, lastRelay == %2, !Assistant::validateSwitchRelay(lastRelay)",
+                [](const Subject& s) { return withTest(s, {s.task.lastRelay()}); }};
 const Rule Order{[](const Subject& s) { return s.task.firstRelay() < s.task.lastRelay(); },
-                 "firstRelay == %2, lastRelay == %3, firstRelay >= lastRelay",
-                 [](const Subject& s) { return decimal({s.task.firstRelay(), s.task.lastRelay()}); }};
+                 "LabThread::validateTask, test == %1, firstRelay == %2, lastRelay == %3, firstRelay >= lastRelay",
+                 [](const Subject& s) { return withTest(s, {s.task.firstRelay(), s.task.lastRelay()}); }};
 // The diagnostic states what must hold, not what failed; clients know it so.
 const Rule Parity{[](const Subject& s) { return (s.task.lastRelay() - s.task.firstRelay()) % 2 != 0; },
-                  "firstRelay == %2, lastRelay == %3, (lastRelay - firstRelay) % 2 != 0",
-                  [](const Subject& s) { return decimal({s.task.firstRelay(), s.task.lastRelay()}); }};
+                  "LabThread::validateTask, test == %1, firstRelay == %2, lastRelay == %3, (lastRelay - firstRelay) % 2 != 0",
+                  [](const Subject& s) { return withTest(s, {s.task.firstRelay(), s.task.lastRelay()}); }};
 const Rule Receiver{
     [](const Subject& s) { return Assistant::validateReceiverHardwareIdentifier(s.task.hardwareIdentifier()); },
-    "hardwareIdentifier == 0x%2, !Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier))",
-    [](const Subject& s) { return QStringList{hex2(s.task.hardwareIdentifier())}; }};
+    "LabThread::validateTask, test == %1, hardwareIdentifier == 0x%2, !Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier))",
+    withIdentifier};
 const Rule SwitchRule{
     [](const Subject& s) { return Assistant::validateSwitchHardwareIdentifier(s.task.hardwareIdentifier()); },
-    "hardwareIdentifier == 0x%2, !Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier))",
-    [](const Subject& s) { return QStringList{hex2(s.task.hardwareIdentifier())}; }};
+    "LabThread::validateTask, test == %1, hardwareIdentifier == 0x%2, !Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier))",
+    withIdentifier};
 const Rule Pairs{[](const Subject& s) { return !(s.task.rowsRelays().isEmpty() && s.task.rows().isEmpty()); },
-                 "rowsRelays.isEmpty() && rows.isEmpty()", none};
+                 "LabThread::validateTask, test == %1, rowsRelays.isEmpty() && rows.isEmpty()", testOnly};
 const Rule Row{[](const Subject& s) { return s.row < Switch::Rows; },
-               "row == %2, row >= Hardware::Switch::Property::Rows",
-               [](const Subject& s) { return decimal({s.row}); }};
+               "LabThread::validateTask, test == %1, row == %2, row >= Hardware::Switch::Property::Rows",
+               [](const Subject& s) { return withTest(s, {s.row}); }};
 const Rule Relay{[](const Subject& s) {
                      return Assistant::validateSwitchHardwareIdentifierRelay(s.task.hardwareIdentifier(), s.relay);
                  },
-                 "hardwareIdentifier == 0x%2, relay == %3, "
+                 "LabThread::validateTask, test == %1, hardwareIdentifier == 0x%2, relay == %3, "
                  "!Assistant::validateSwitchHardwareIdentifierRelay(hardwareIdentifier, relay)",
-                 [](const Subject& s) { return QStringList{hex2(s.task.hardwareIdentifier()), QString::number(s.relay)}; }};
+                 [](const Subject& s) { return withIdentifier(s) << QString::number(s.relay); }};
 // The block is written after "0x" in decimal, as clients know it.
 const Rule Offs{[](const Subject& s) {
                     const quint8 block = Assistant::switchHardwareIdentifierToBlock(s.task.hardwareIdentifier());
                     return s.task.rows().isEmpty() || (block < 2 && Switch::Offs[block]);
                 },
-                "block == 0x%2, !rows.isEmpty() && !Hardware::Switch::Property::Offs[block]",
+                "LabThread::validateTask, test == %1, block == 0x%2, !rows.isEmpty() && !Hardware::Switch::Property::Offs[block]",
                 [](const Subject& s) {
-                    return decimal({Assistant::switchHardwareIdentifierToBlock(s.task.hardwareIdentifier())});
+                    return withTest(s, {Assistant::switchHardwareIdentifierToBlock(s.task.hardwareIdentifier())});
                 }};
 // Test 4 by module: a receiver or the transmitter on the main unit; a switch anywhere; the controller
 // only where the model has one; nothing else.
 const Rule MainUnitRule{[](const Subject& s) {
                             return !receiverOrTransmitter(s.task.hardwareIdentifier()) || s.task.hub() == MainUnit;
                         },
-                        "hardwareIdentifier == 0x%2, hub == %3, hub != 0",
-                        [](const Subject& s) {
-                            return QStringList{hex2(s.task.hardwareIdentifier()), QString::number(s.task.hub())};
-                        }};
+                        "LabThread::validateTask, test == %1, hardwareIdentifier == 0x%2, hub == %3, hub != 0",
+                        [](const Subject& s) { return withIdentifier(s) << QString::number(s.task.hub()); }};
 const Rule Controller{[](const Subject& s) {
                           return s.task.hardwareIdentifier() != ControllerIdentifier
                               || Hardware::TransmitterController::Property::Available;
                       },
-                      "hardwareIdentifier == 0x%2, !Hardware::TransmitterController::Property::Available",
-                      [](const Subject& s) { return QStringList{hex2(s.task.hardwareIdentifier())}; }};
+                      "LabThread::validateTask, test == %1, hardwareIdentifier == 0x%2, !Hardware::TransmitterController::Property::Available",
+                      withIdentifier};
 const Rule OtherModule{[](const Subject& s) {
                            const quint8 identifier = s.task.hardwareIdentifier();
                            return receiverOrTransmitter(identifier)
                                || Assistant::validateSwitchHardwareIdentifier(identifier)
                                || identifier == ControllerIdentifier;
                        },
-                       "hardwareIdentifier == 0x%2,",
-                       [](const Subject& s) { return QStringList{hex2(s.task.hardwareIdentifier())}; }};
+                       "LabThread::validateTask, test == %1, hardwareIdentifier == 0x%2,",
+                       withIdentifier};
 const Rule Available{[](const Subject&) { return Hardware::TransmitterController::Property::Available; },
-                     "!Hardware::TransmitterController::Property::Available", none};
+                     "LabThread::validateTask, test == %1, !Hardware::TransmitterController::Property::Available", testOnly};
 const Rule Pulse{[](const Subject& s) { return s.task.pulse() >= Hardware::Transmitter::Property::StartTime; },
-                 "pulse == %2, pulse < Hardware::Transmitter::Property::StartTime",
-                 [](const Subject& s) { return decimal({s.task.pulse()}); }};
+                 "LabThread::validateTask, test == %1, pulse == %2, pulse < Hardware::Transmitter::Property::StartTime",
+                 [](const Subject& s) { return withTest(s, {s.task.pulse()}); }};
 const Rule Pause{[](const Subject& s) { return s.task.pause() >= Hardware::Transmitter::Property::MinPause; },
-                 "pause == %2, pause < Hardware::Transmitter::Property::MinPause",
-                 [](const Subject& s) { return decimal({s.task.pause()}); }};
+                 "LabThread::validateTask, test == %1, pause == %2, pause < Hardware::Transmitter::Property::MinPause",
+                 [](const Subject& s) { return withTest(s, {s.task.pause()}); }};
 
 // The rules of each test in the order it applies them; test 3 adds its per-pair and per-row rules.
 const QMap<Test, QVector<const Rule*>>& testRules()
@@ -237,15 +248,21 @@ const QMap<Test, QVector<const Rule*>>& testRules()
     return rules;
 }
 
-QString diagnostic(qint32 test, const char* rule = nullptr, const QStringList& arguments = {})
+// Every %n at once, so that no argument is read as a placeholder.
+QString fill(const char* text, const QStringList& arguments)
 {
-    QString text = QStringLiteral("LabThread::validateTask, test == %1").arg(test);
-    if (rule == nullptr)
-        return text;
-    text += QStringLiteral(", ") + QLatin1String(rule);
-    for (const QString& argument : arguments)
-        text = text.arg(argument);
-    return text;
+    QString filled;
+    const QString source = QLatin1String(text);
+    for (int i = 0; i < source.size(); ++i) {
+        const int n = i + 1 < source.size() ? source.at(i + 1).digitValue() : -1;
+        if (source.at(i) == QLatin1Char('%') && n >= 1 && n <= arguments.size()) {
+            filled += arguments.at(n - 1);
+            ++i;
+        } else {
+            filled += source.at(i);
+        }
+    }
+    return filled;
 }
 
 // The diagnostic of the first rule that does not hold, or a null text.
@@ -253,10 +270,13 @@ QString violation(const QVector<const Rule*>& rules, const Subject& subject)
 {
     for (const Rule* rule : rules) {
         if (!rule->holds(subject))
-            return diagnostic(qint32(subject.task.test()), rule->diagnostic, rule->arguments(subject));
+            return fill(rule->diagnostic, rule->arguments(subject));
     }
     return QString();
 }
+
+// A test number outside the table.
+const Rule TestNumber{[](const Subject&) { return false; }, "LabThread::validateTask, test == %1", testOnly};
 
 } // namespace
 
@@ -284,7 +304,7 @@ bool LabThread::validateTask()
     const auto rules = testRules().constFind(m_task.test());
     QString found;
     if (rules == testRules().constEnd()) {
-        found = diagnostic(qint32(m_task.test()));
+        found = violation({&TestNumber}, Subject{m_task, 0, 0});
     } else {
         found = violation(*rules, Subject{m_task, 0, 0});
         if (found.isNull() && m_task.test() == Test::ModuleSwitchTest) {

@@ -61,6 +61,7 @@ private slots:
     void insulationPairs();
     void switchedOffAfterFailedStep_data();
     void switchedOffAfterFailedStep();
+    void otherHub();
     void recovery();
     void recoveryFault();
 
@@ -212,6 +213,29 @@ void LabSwitchTest::switchedOffAfterFailedStep()
     QCOMPARE(lastCommands(m_bench.workerFrames(), 4),
              (QList<QPair<int, int>>{{1, Command::TStop}, {1, Command::TDischarge}, {2, Command::SReset}, {3, Command::SReset}}));
     QCOMPARE(m_bench.workerFrames(1, Command::TAB).size(), 1);
+}
+
+void LabSwitchTest::otherHub()
+{
+    QVERIFY(m_bench.prepare());
+    // With plus the worker counts two hubs: hub 1 is switched, and positions carry their hub.
+    LabFields task = fields(Test(11), 0, 1);
+    task.hub = 1;
+    task.plus = true;
+    const std::unique_ptr<Report> report = m_bench.run(task.task());
+    QVERIFY(report != nullptr);
+    QCOMPARE(lab(report)->text(), QStringLiteral("OK"));
+    QCOMPARE(m_bench.workerFrames(102, Command::SCfg).size(), 2 * 7 * 2);
+    QCOMPARE(m_bench.workerFrames(2, Command::SCfg).size(), 0);
+    // The presence check and the reset cover both hubs.
+    QCOMPARE(m_bench.workerFrames(100, Command::Ping).size(), 1);
+    QCOMPARE(m_bench.workerFrames(103, Command::SReset).size(), 1 + 2);
+
+    // A failure while the pair is energised names it in the hub-and-electrode form.
+    m_bench.sim().failure(SimCodes::Message::TOff, SimCodes::TransmitterFail::ShortCircuit,
+                          SimWhen::command(1, 0, 1, Command::TAB));
+    const QString error = m_bench.error(task.task());
+    QVERIFY2(error.endsWith(QStringLiteral("\nA - B: 2:0 - 2:1")), qPrintable(error));
 }
 
 void LabSwitchTest::recovery()
