@@ -330,59 +330,57 @@ bool LabThread::validateTask()
 
 bool LabThread::procedure()
 {
-    const LabTask& t = m_task;
-    switch (t.test()) {
-    case Test::ModuleConnectionTest:
-        moduleConnectionTest(t.cycles(), t.convert());
-        break;
-    case Test::ModuleReceiverTest:
-        moduleReceiverTest(t.hardwareIdentifier(), t.samples(), t.convert());
-        break;
-    case Test::ModuleSwitchTest:
-        moduleSwitchTest(t.hub(), t.hardwareIdentifier(), t.rowsRelays(), t.rows());
-        break;
-    case Test::ModuleToggleTest:
-        moduleToggleTest(t.hub(), t.hardwareIdentifier(), t.cycles());
-        break;
-    case Test::SystemCableInsulationTest:
-        systemCableInsulationTest(t.hub(), t.firstRelay(), t.lastRelay(), t.samples(), t.voltageIndex());
-        break;
-    case Test::SystemCableIntegrityTest:
-        systemCableIntegrityTest(t.hub(), t.firstRelay(), t.lastRelay());
-        break;
-    case Test::SystemContactTest:
-        systemContactTest(t.hub(), t.firstRelay(), t.voltageIndex(), t.cycles());
-        break;
-    case Test::SystemExtensionTest:
-        systemExtensionTest();
-        break;
-    case Test::SystemFullSwitchTest:
-        systemFullSwitchTest(t.hub(), t.firstRelay(), t.lastRelay(), t.cycles());
-        break;
-    case Test::SystemMultiHubSwitchTest:
-        systemMultiHubSwitchTest(t.hub(), t.cycles());
-        break;
-    case Test::SystemQuickSwitchTest:
-        systemQuickSwitchTest(t.hub(), t.firstRelay(), t.lastRelay(), t.cycles());
-        break;
-    case Test::SystemReceiverCalibrationTest:
-        systemReceiverCalibrationTest(t.samples(), t.voltageIndex());
-        break;
-    case Test::SystemReceiverPolarityTest:
-        systemReceiverPolarityTest();
-        break;
-    case Test::SystemSwitchRecoveryTest:
-        systemSwitchRecoveryTest(t.hub(), t.cycles());
-        break;
-    case Test::SystemTransmitterControllerTest:
-        systemTransmitterControllerTest(t.positive(), t.pulse(), t.pause(), t.cycles());
-        break;
-    case Test::SystemTransmitterTest:
-        systemTransmitterTest(t.positive(), t.pulse(), t.pause(), t.voltageIndex(), t.cycles());
-        break;
-    default:
-        break;
-    }
+    // Each test with the task fields it takes, in their order.
+    using Procedure = void (*)(LabThread& w, const LabTask& t);
+    static const QMap<Test, Procedure> procedures{
+        {Test::ModuleConnectionTest, [](LabThread& w, const LabTask& t) { w.moduleConnectionTest(t.cycles(), t.convert()); }},
+        {Test::ModuleReceiverTest,
+         [](LabThread& w, const LabTask& t) { w.moduleReceiverTest(t.hardwareIdentifier(), t.samples(), t.convert()); }},
+        {Test::ModuleSwitchTest,
+         [](LabThread& w, const LabTask& t) {
+             w.moduleSwitchTest(t.hub(), t.hardwareIdentifier(), t.rowsRelays(), t.rows());
+         }},
+        {Test::ModuleToggleTest,
+         [](LabThread& w, const LabTask& t) { w.moduleToggleTest(t.hub(), t.hardwareIdentifier(), t.cycles()); }},
+        {Test::SystemCableInsulationTest,
+         [](LabThread& w, const LabTask& t) {
+             w.systemCableInsulationTest(t.hub(), t.firstRelay(), t.lastRelay(), t.samples(), t.voltageIndex());
+         }},
+        {Test::SystemCableIntegrityTest,
+         [](LabThread& w, const LabTask& t) { w.systemCableIntegrityTest(t.hub(), t.firstRelay(), t.lastRelay()); }},
+        {Test::SystemContactTest,
+         [](LabThread& w, const LabTask& t) {
+             w.systemContactTest(t.hub(), t.firstRelay(), t.voltageIndex(), t.cycles());
+         }},
+        {Test::SystemExtensionTest, [](LabThread& w, const LabTask&) { w.systemExtensionTest(); }},
+        {Test::SystemFullSwitchTest,
+         [](LabThread& w, const LabTask& t) {
+             w.systemFullSwitchTest(t.hub(), t.firstRelay(), t.lastRelay(), t.cycles());
+         }},
+        {Test::SystemMultiHubSwitchTest,
+         [](LabThread& w, const LabTask& t) { w.systemMultiHubSwitchTest(t.hub(), t.cycles()); }},
+        {Test::SystemQuickSwitchTest,
+         [](LabThread& w, const LabTask& t) {
+             w.systemQuickSwitchTest(t.hub(), t.firstRelay(), t.lastRelay(), t.cycles());
+         }},
+        {Test::SystemReceiverCalibrationTest,
+         [](LabThread& w, const LabTask& t) { w.systemReceiverCalibrationTest(t.samples(), t.voltageIndex()); }},
+        {Test::SystemReceiverPolarityTest, [](LabThread& w, const LabTask&) { w.systemReceiverPolarityTest(); }},
+        {Test::SystemSwitchRecoveryTest,
+         [](LabThread& w, const LabTask& t) { w.systemSwitchRecoveryTest(t.hub(), t.cycles()); }},
+        {Test::SystemTransmitterControllerTest,
+         [](LabThread& w, const LabTask& t) {
+             w.systemTransmitterControllerTest(t.positive(), t.pulse(), t.pause(), t.cycles());
+         }},
+        {Test::SystemTransmitterTest,
+         [](LabThread& w, const LabTask& t) {
+             w.systemTransmitterTest(t.positive(), t.pulse(), t.pause(), t.voltageIndex(), t.cycles());
+         }},
+    };
+    // The rules refuse any other test number.
+    const Procedure run = procedures.value(m_task.test(), nullptr);
+    if (run != nullptr)
+        run(*this, m_task);
     return m_error.isEmpty();
 }
 
