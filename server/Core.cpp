@@ -7,6 +7,7 @@
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
+#include "labstand/LabThread.h"
 #include "procedures/CommandThread.h"
 #include "procedures/EngineThread.h"
 #include "procedures/EriThread.h"
@@ -20,6 +21,7 @@
 #include "records/ErrorReport.h"
 #include "records/EriTask.h"
 #include "records/InitializeTask.h"
+#include "records/LabTask.h"
 #include "records/SensorsReport.h"
 #include "records/SpTask.h"
 #include "records/Task.h"
@@ -68,7 +70,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
         &createWorker<FindThread, FindTask>, // 5 FindThread
         &createWorker<HubsThread, HubsTask>, // 6 HubsThread
         &createWorker<InitializeThread, InitializeTask>, // 7 InitializeThread
-        nullptr, // 8 LabThread
+        &createWorker<LabThread, LabTask>, // 8 LabThread
         nullptr, // 9 ResistanceThread
         &createWorker<SensorsThread, SensorsTask>, // 10 SensorsThread
         &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread

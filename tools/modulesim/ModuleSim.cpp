@@ -153,6 +153,11 @@ void ModuleSim::setSampleSource(const SampleSource& source)
     m_instrument->setSampleSource(source);
 }
 
+void ModuleSim::setPeer(const std::function<QList<QCanBusFrame>(const QCanBusFrame& frame)>& peer)
+{
+    m_instrument->setPeer(peer);
+}
+
 SimSetup ModuleSim::setup() const
 {
     return m_instrument->setup();

@@ -66,6 +66,10 @@ public:
     // Gives the samples of every receiver without samples of its own. Called on the simulator thread as
     // each sample goes out, outside the simulator's lock; an empty function takes it away.
     void setSampleSource(const SampleSource& source);
+    // A device on the bus outside the instrument model, such as the laboratory's echo device: it sees every
+    // data frame and gives the frames it sends back. Called on the simulator thread under the simulator's
+    // lock, so it must not call back into the simulator; reset() takes it away.
+    void setPeer(const std::function<QList<QCanBusFrame>(const QCanBusFrame& frame)>& peer);
     // What the modules have been told so far.
     SimSetup setup() const;
     // Every acquisition since the last clear, oldest first.

@@ -51,6 +51,12 @@ QList<SimOutput> SimInstrument::receive(const QCanBusFrame& frame, int client, d
         const auto module = m_modules.find(quint16(frame.frameId()));
         if (module != m_modules.end())
             outputs = respond(*module, frame, time);
+        if (m_peer) {
+            SimOutput output;
+            output.frames = m_peer(frame);
+            if (!output.frames.isEmpty())
+                outputs.append(output);
+        }
     }
     for (int i = 0; i < m_armed.size();) {
         Armed& armed = m_armed[i];
@@ -390,7 +396,14 @@ void SimInstrument::reset()
     m_acquisitions.clear();
     m_acquisition = -1;
     m_sampleSource = nullptr;
+    m_peer = nullptr;
     build();
+}
+
+void SimInstrument::setPeer(const Peer& peer)
+{
+    QMutexLocker locker(&m_mutex);
+    m_peer = peer;
 }
 
 bool SimInstrument::waitForFrames(int count, int timeout)

@@ -33,6 +33,9 @@ public:
         qint32 value;
     };
 
+    // A device outside the instrument model: what it sends back for a data frame, called under the lock.
+    using Peer = std::function<QList<QCanBusFrame>(const QCanBusFrame& frame)>;
+
     explicit SimInstrument(int hubs);
 
     // Milliseconds since construction, on the clock of the log.
@@ -61,6 +64,7 @@ public:
     // the source gives, to be called outside the lock.
     QList<Sample> takeSamples(double time, SampleSource& source, SimSetup& setup);
     void setSampleSource(const SampleSource& source);
+    void setPeer(const Peer& peer);
     SimSetup setup() const;
     QList<SimAcquisition> acquisitions() const;
 
@@ -110,4 +114,5 @@ private:
     int m_acquisition = -1;               // index of the running acquisition in the log, -1 once cleared
     QList<SimAcquisition> m_acquisitions;
     SampleSource m_sampleSource;
+    Peer m_peer;
 };

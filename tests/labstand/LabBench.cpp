@@ -1,0 +1,75 @@
+#include "LabBench.h"
+
+#include "records/ErrorReport.h"
+#include "records/InitializeTask.h"
+
+namespace {
+constexpr quint8 InitializeCode = 7;
+constexpr quint8 LabCode = 8;
+constexpr quint8 RecoveryIdentifier = 255;
+} // namespace
+
+LabTask LabFields::task(quint32 identifier) const
+{
+    return LabTask(identifier, test, rowsRelays, rows, hub, hardwareIdentifier, firstRelay, lastRelay, cycles, pulse,
+                   pause, samples, voltageIndex, convert, positive, plus);
+}
+
+bool LabBench::start()
+{
+    if (!m_bench.startSimulator())
+        return false;
+    m_bench.sim().setHubs(2);
+    return true;
+}
+
+bool LabBench::prepare(bool toolBoard, quint8 locale)
+{
+    reset();
+    m_lab.reset();
+    m_echo.normal();
+    m_lab.attach(sim());
+    m_echo.attach(sim());
+    if (!m_bench.startServer(toolBoard))
+        return false;
+    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
+    sim().clear();
+    m_echo.normal();
+    m_prepared = initialized != nullptr && initialized->code() == InitializeCode;
+    return m_prepared;
+}
+
+void LabBench::reset()
+{
+    m_prepared = false;
+    m_bench.reset();
+}
+
+std::unique_ptr<Report> LabBench::run(const LabTask& task, QString* error, int timeout)
+{
+    std::unique_ptr<Report> report = m_bench.answer(task, timeout);
+    if (report != nullptr && report->code() == LabCode)
+        return report;
+    if (error != nullptr) {
+        const auto* errorReport = reportAs<ErrorReport>(report);
+        *error = errorReport != nullptr ? errorReport->errorString() : QStringLiteral("no answer");
+    }
+    return nullptr;
+}
+
+QList<SimFrame> LabBench::workerFrames(int frameId, int code)
+{
+    QList<SimFrame> frames;
+    for (const SimFrame& frame : m_bench.sim().received()) {
+        const QByteArray payload = frame.frame.payload();
+        // The recovery stops the receivers, which no laboratory test does.
+        const bool broadcast = frame.frameId() == SimCodes::Identifier::Broadcast;
+        if (payload.isEmpty() || (!broadcast && payload.size() >= 2 && quint8(payload.at(1)) == RecoveryIdentifier)
+            || (broadcast && quint8(payload.at(0)) == SimCodes::Command::RStop))
+            continue;
+        if ((frameId >= 0 && int(frame.frameId()) != frameId) || (code >= 0 && quint8(payload.at(0)) != code))
+            continue;
+        frames.append(frame);
+    }
+    return frames;
+}
