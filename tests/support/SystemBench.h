@@ -1,16 +1,21 @@
 #pragma once
 // The one bench of the system tests: the module simulator that owns the virtual CAN hub, the real server
 // process on a CAN plug-in of the test's choice with one test client, and the in-process bus harness for
-// threads of the module link. Test thread only. Every wait serves events and ends on a condition (a
-// device gone from the hub, a device joined, a report in), never on a set sleep.
+// threads of the module link. Test thread only. The waits for a device to leave or join the hub and for
+// a report end on the condition itself, never after a set sleep.
 //
-//     SystemBench m_bench;                         // a member of the test object
+//     SystemBench m_bench;                         // a member of the test object; SystemBench m_bench{2}: two hubs
 //     QVERIFY(m_bench.startSimulator());           // initTestCase: before any CAN device opens
-//     QVERIFY(m_bench.startServer());              // init, or the test itself
+//     QVERIFY(m_bench.startServer());              // "virtualcan"; or (SystemBench::TestPlugin), or (.., true)
+//                                                  // with the tool board's marker
 //     m_bench.sim().receiver(5).silent();          // the simulator's named faults
 //     auto report = m_bench.run(task);             // the next report, whatever it is
-//     QString text = m_bench.error(task);          // the error text, sent again while a recovery refuses it
+//     auto done = m_bench.answer(task);            // the answer, sent again while a recovery refuses it
+//     QString text = m_bench.error(task);          // the error text of the answer
 //     m_bench.stopServer();                        // cleanup: fails the test on a warning line it did not expect
+//
+//     QVERIFY(m_bench.connectHarness());           // in-process instead: a thread of the module link
+//     QVERIFY(m_bench.harness().run(&probe));      // runs against the simulator as the dispatcher routes it
 //
 // A test that expects a warning line of the server says so: server().waitForErrorLine(),
 // server().countErrorLines() or server().expectErrorLines().
