@@ -12,6 +12,7 @@
 #include "hardware/Support.h"
 #include "records/Report.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QtEndian>
 
@@ -165,7 +166,9 @@ void UsualThread::run()
         Hubs::instance()->beginTwoHubs();
     if (validateTask()) {
         report().reset();
-        procedure();
+        // The outcome rests on the error text alone: a failure without one would go out as a success.
+        if (!procedure() && m_error.isEmpty())
+            qWarning().noquote() << QStringLiteral("%1::run, !procedure(), m_error.isEmpty()").arg(className());
     }
     if (twoHubs)
         Hubs::instance()->endTwoHubs();

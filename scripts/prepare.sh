@@ -31,5 +31,9 @@ if [ -z "${BUILD_DIR:-}" ]; then
     [ "$sanitize" = ON ] && BUILD_DIR="$top/build-sanitize"
 fi
 
-cmake -S "$top" -B "$BUILD_DIR" -G Ninja -DSERVERSIDE_SANITIZE="$sanitize" >/dev/null
+# The sanitizer build is a Debug build, so that Qt's assertions run too; the other is built as for the
+# instrument.
+build_type=RelWithDebInfo
+[ "$sanitize" = ON ] && build_type=Debug
+cmake -S "$top" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSERVERSIDE_SANITIZE="$sanitize" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

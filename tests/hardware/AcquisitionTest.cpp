@@ -2,8 +2,7 @@
 // the sample source) and what rxGet makes of them: raw or converted values, completion, the time-out text
 // and the frames it ignores.
 
-#include "BusHarness.h"
-#include "ModuleSim.h"
+#include "SystemBench.h"
 #include "ProbeThread.h"
 
 #include "hardware/Assistant.h"
@@ -59,16 +58,17 @@ private:
     bool acquire(const QSet<quint8>& receivers, quint16 samples, bool convert, ReceiversData& data, quint16 t,
                  ProbeThread::Steps before = {});
 
-    ModuleSim m_sim;
-    BusHarness m_harness;
+    SystemBench m_bench;
+    ModuleSim& m_sim = m_bench.sim();
+    BusHarness& m_harness = m_bench.harness();
     QString m_error;
     double m_elapsed = 0;
 };
 
 void AcquisitionTest::initTestCase()
 {
-    QVERIFY(m_sim.start());
-    QVERIFY(m_harness.connectDevice(m_sim));
+    QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.connectHarness());
 }
 
 void AcquisitionTest::init()

@@ -1,8 +1,7 @@
 // The process-wide command identifier as it goes out on the bus: 1 first, one more per command, 0 after
 // 254, never 255. Its own executable, because the counter starts only once per process.
 
-#include "BusHarness.h"
-#include "ModuleSim.h"
+#include "SystemBench.h"
 #include "ProbeThread.h"
 
 #include <QSet>
@@ -35,14 +34,15 @@ private slots:
     void concurrentDrawsNeverShareAnIdentifier();
 
 private:
-    ModuleSim m_sim;
-    BusHarness m_harness;
+    SystemBench m_bench;
+    ModuleSim& m_sim = m_bench.sim();
+    BusHarness& m_harness = m_bench.harness();
 };
 
 void CommandIdentifierTest::initTestCase()
 {
-    QVERIFY(m_sim.start());
-    QVERIFY(m_harness.connectDevice(m_sim));
+    QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.connectHarness());
 }
 
 void CommandIdentifierTest::firstIsOneThenOneMorePerCommand()

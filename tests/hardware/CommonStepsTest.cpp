@@ -2,8 +2,7 @@
 // hubs: the supply checks and their texts, which name the worker's class, the switch and receiver steps with
 // their pauses, the presence check, the transmitter index and the channel lines.
 
-#include "BusHarness.h"
-#include "ModuleSim.h"
+#include "SystemBench.h"
 #include "ProbeThread.h"
 
 #include "hardware/Hubs.h"
@@ -128,14 +127,15 @@ private slots:
 private:
     QList<SimFrame> run(const Steps& steps, bool& result, QString& error);
 
-    ModuleSim m_sim{2};
-    BusHarness m_harness;
+    SystemBench m_bench{2};
+    ModuleSim& m_sim = m_bench.sim();
+    BusHarness& m_harness = m_bench.harness();
 };
 
 void CommonStepsTest::initTestCase()
 {
-    QVERIFY(m_sim.start());
-    QVERIFY(m_harness.connectDevice(m_sim));
+    QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.connectHarness());
 }
 
 void CommonStepsTest::init()

@@ -1,8 +1,7 @@
 // The recovery sequence on two hubs, run in-process against the module simulator: the further hub's
 // switches, its supply reset without the main unit's pause, and its longer reply waits.
 
-#include "BusHarness.h"
-#include "ModuleSim.h"
+#include "SystemBench.h"
 
 #include "hardware/CrashThread.h"
 #include "hardware/Hubs.h"
@@ -38,14 +37,15 @@ private slots:
     void silentFurtherSwitchResetsItsSupply();
 
 private:
-    ModuleSim m_sim{2};
-    BusHarness m_harness;
+    SystemBench m_bench{2};
+    ModuleSim& m_sim = m_bench.sim();
+    BusHarness& m_harness = m_bench.harness();
 };
 
 void CrashThreadTest::initTestCase()
 {
-    QVERIFY(m_sim.start());
-    QVERIFY(m_harness.connectDevice(m_sim));
+    QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.connectHarness());
     Hubs::instance()->setHubs(2);
 }
 

@@ -2,8 +2,7 @@
 // with two hubs: the frames each operation sends, what it makes of the replies, its result and its texts
 // when a module is silent, answers with the wrong length or a frame cannot be written.
 
-#include "BusHarness.h"
-#include "ModuleSim.h"
+#include "SystemBench.h"
 #include "ProbeThread.h"
 
 #include "hardware/Factors.h"
@@ -120,14 +119,15 @@ private:
     // Runs the steps on a fresh probe; the frames the simulator got meanwhile, in order.
     QList<SimFrame> run(const Steps& steps, bool& result, QString& out, QString& error, double* elapsed = nullptr);
 
-    ModuleSim m_sim{2};
-    BusHarness m_harness;
+    SystemBench m_bench{2};
+    ModuleSim& m_sim = m_bench.sim();
+    BusHarness& m_harness = m_bench.harness();
 };
 
 void OperationsTest::initTestCase()
 {
-    QVERIFY(m_sim.start());
-    QVERIFY(m_harness.connectDevice(m_sim));
+    QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.connectHarness());
 }
 
 void OperationsTest::init()

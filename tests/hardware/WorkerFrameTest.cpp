@@ -15,11 +15,14 @@ namespace {
 // A worker whose check, procedure and flags a test chooses; its procedure can be held at a gate.
 class TestWorker : public UsualThread
 {
+    Q_OBJECT
+
 public:
     bool m_valid = true;
     bool m_plus = false;
     bool m_clearsNote = true;
     QString m_failure;
+    bool m_fails = false; // fails without a text unless m_failure holds one
     QSemaphore* m_gate = nullptr;
     QSemaphore m_entered;
     bool m_procedureRan = false;
@@ -44,7 +47,7 @@ protected:
             m_gate->acquire();
         if (!m_failure.isEmpty())
             m_error = m_failure;
-        return m_failure.isEmpty();
+        return m_failure.isEmpty() && !m_fails;
     }
     Report& report() override { return m_report; }
     bool clearsNote() const override { return m_clearsNote; }
@@ -66,6 +69,7 @@ private slots:
     void init();
     void outcomeFollowsTheErrorText();
     void failedCheckSkipsTheProcedure();
+    void failureWithoutTextIsWarned();
     void noteIsClearedButForExercises();
     void twoHubsWhileAnyPlusWorkerRuns();
 };
@@ -114,6 +118,24 @@ void WorkerFrameTest::failedCheckSkipsTheProcedure()
     QVERIFY(!worker.m_procedureRan);
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Invalid task\nTestWorker::validateTask"));
     QCOMPARE(int(Hubs::instance()->hubs()), 1); // the two-hub rule ends with the run, valid or not
+}
+
+void WorkerFrameTest::failureWithoutTextIsWarned()
+{
+    // The frame still goes by the text, which is empty: the report goes out, with a warning line.
+    TestWorker worker;
+    worker.m_fails = true;
+    QSignalSpy reports(&worker, &UsualThread::s_report);
+    QTest::ignoreMessage(QtWarningMsg, "TestWorker::run, !procedure(), m_error.isEmpty()");
+    worker.start();
+    QVERIFY(finish(worker));
+    QVERIFY(reports.wait(1000) || reports.count() == 1);
+
+    // A failure with its text is no such case.
+    TestWorker failing;
+    failing.m_failure = QStringLiteral("Device does not respond\nTestWorker::procedure");
+    failing.start();
+    QVERIFY(finish(failing));
 }
 
 void WorkerFrameTest::noteIsClearedButForExercises()

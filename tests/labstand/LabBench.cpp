@@ -30,7 +30,7 @@ bool LabBench::prepare(bool toolBoard, quint8 locale)
     m_echo.normal();
     m_lab.attach(sim());
     m_echo.attach(sim());
-    if (!m_bench.startServer(toolBoard))
+    if (!m_bench.startServer(SystemBench::VirtualCan, toolBoard))
         return false;
     const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
     sim().clear();
@@ -42,7 +42,7 @@ bool LabBench::prepare(bool toolBoard, quint8 locale)
 void LabBench::reset()
 {
     m_prepared = false;
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 std::unique_ptr<Report> LabBench::run(const LabTask& task, QString* error, int timeout)

@@ -3,7 +3,7 @@
 // of the laboratory worker. The simulator plays two hubs, so that a task with the plus flag finds hub 1.
 // Used from the test's main thread.
 
-#include "ProcedureBench.h"
+#include "SystemBench.h"
 #include "SimEcho.h"
 #include "SimLab.h"
 
@@ -68,7 +68,7 @@ public:
     QList<SimFrame> workerFrames(int frameId = -1, int code = -1);
 
 private:
-    ProcedureBench m_bench;
+    SystemBench m_bench;
     SimLab m_lab;
     SimEcho m_echo;
     bool m_prepared = false;

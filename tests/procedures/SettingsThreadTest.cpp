@@ -1,6 +1,8 @@
 // The settings worker in this process, without a bus: a passing task stores all twelve values exactly,
 // a refused one stores none of them.
 
+#include "WorkerRun.h"
+
 #include "hardware/Settings.h"
 #include "procedures/SettingsThread.h"
 #include "records/Report.h"
@@ -63,29 +65,11 @@ bool same(const Values& a, const Values& b)
            && a.sixtySamplesPerSecond == b.sixtySamplesPerSecond && a.tempest == b.tempest;
 }
 
-struct Outcome
+WorkerRun run(const SettingsTask& settingsTask)
 {
-    bool reported = false;
-    quint32 identifier = 0;
-    QString error;
-};
-
-Outcome run(const SettingsTask& settingsTask)
-{
-    Outcome outcome;
+    WorkerRun outcome;
     SettingsThread worker(settingsTask, nullptr);
-    QObject::connect(
-        &worker, &UsualThread::s_report, &worker,
-        [&outcome](Report* report) {
-            outcome.reported = true;
-            outcome.identifier = report->identifier();
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &worker, &UsualThread::s_error, &worker, [&outcome](const QString& error) { outcome.error = error; },
-        Qt::DirectConnection);
-    worker.start();
-    worker.wait();
+    (void)outcome.finish(worker);
     return outcome;
 }
 
@@ -106,7 +90,7 @@ private slots:
 void SettingsThreadTest::storesEveryValue()
 {
     for (const Values& values : {First, Second}) {
-        const Outcome outcome = run(task(77, values));
+        const WorkerRun outcome = run(task(77, values));
         QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
         QVERIFY(outcome.reported);
         QCOMPARE(outcome.identifier, 77u);
@@ -144,7 +128,7 @@ void SettingsThreadTest::refusedTaskStoresNothing()
     QFETCH(QString, diagnostic);
 
     QVERIFY(run(task(1, First)).reported);
-    const Outcome outcome = run(task(2, values));
+    const WorkerRun outcome = run(task(2, values));
     QVERIFY(!outcome.reported);
     QCOMPARE(outcome.error, QStringLiteral("Invalid task\n") + diagnostic);
     QVERIFY(same(stored(), First));

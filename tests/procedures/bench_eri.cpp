@@ -1,7 +1,7 @@
 // How long a default resistivity measurement takes against the simulator, beside the time its pulses and
 // pauses need by the settings. Not a test: run it by hand, best inside tests/isolate.
 
-#include "ProcedureBench.h"
+#include "SystemBench.h"
 #include "SimGround.h"
 
 #include "hardware/Settings.h"
@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("SERVERSIDE_BINARY"))
         qputenv("SERVERSIDE_BINARY", SERVERSIDE_BINARY_PATH);
 
-    ProcedureBench bench;
+    SystemBench bench;
     SimGround ground;
     if (!bench.startSimulator() || !bench.startServer()) {
         std::fprintf(stderr, "The simulator or the server did not start\n");

@@ -1,13 +1,21 @@
 // Single module commands through the real server on the simulated bus: the frames each command puts on
 // the bus, its result text, the CAN log of its report, the waits after it and names outside the table.
+// One server serves every row; frames and logs are compared with the command identifiers numbered as a
+// fresh server would number them.
 
 #include "Bytes.h"
-#include "CommandBench.h"
+#include "SystemBench.h"
 
 #include "records/CommandReport.h"
 #include "records/CommandTask.h"
 
 #include <QTest>
+
+#include <functional>
+
+// What a test row makes the simulated modules do before its task.
+using SimScript = std::function<void(ModuleSim& sim)>;
+Q_DECLARE_METATYPE(SimScript)
 
 namespace {
 
@@ -22,7 +30,7 @@ class CommandTest : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
+    void cleanupTestCase();
 
     void commands_data();
     void commands();
@@ -34,22 +42,24 @@ private slots:
     void unknownNames();
 
 private:
-    CommandBench m_bench;
+    SystemBench m_bench;
 };
 
 void CommandTest::initTestCase()
 {
     QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.startServer());
 }
 
 void CommandTest::init()
 {
-    QVERIFY(m_bench.startServer());
+    // Every row starts from the modules' defaults and an empty log.
+    m_bench.sim().reset();
 }
 
-void CommandTest::cleanup()
+void CommandTest::cleanupTestCase()
 {
-    m_bench.stop();
+    m_bench.stopServer();
 }
 
 void CommandTest::commands_data()
@@ -438,8 +448,8 @@ void CommandTest::commands()
     QVERIFY(commandReport != nullptr);
     QCOMPARE(commandReport->identifier(), quint32(0x01020304));
     QCOMPARE(commandReport->result(), result);
-    QCOMPARE(CommandBench::withoutTimeStamps(commandReport->records()), log);
-    QCOMPARE(CommandBench::frames(m_bench.sim().received()), frames);
+    QCOMPARE(SystemBench::renumberedLog(commandReport->records()), log);
+    QCOMPARE(SystemBench::renumberedFrames(m_bench.sim().received()), frames);
 }
 
 void CommandTest::bothSwitches_data()
@@ -461,7 +471,7 @@ void CommandTest::bothSwitches()
     const auto* commandReport = reportAs<CommandReport>(report);
     QVERIFY(commandReport != nullptr);
     QCOMPARE(commandReport->result(), QStringLiteral("OK"));
-    QStringList frames = CommandBench::frames(m_bench.sim().received());
+    QStringList frames = SystemBench::renumberedFrames(m_bench.sim().received());
     QCOMPARE(frames.size(), 2);
     const QStringList expected[] = {{QStringLiteral("2: %1 01").arg(code), QStringLiteral("3: %1 02").arg(code)},
                                     {QStringLiteral("3: %1 01").arg(code), QStringLiteral("2: %1 02").arg(code)}};
@@ -560,7 +570,7 @@ void CommandTest::unknownNames()
     QVERIFY(commandReport->result().isEmpty());
     QCOMPARE(commandReport->records(), QStringList());
     QTest::qWait(100);
-    QCOMPARE(CommandBench::frames(m_bench.sim().received()), QStringList());
+    QCOMPARE(SystemBench::frames(m_bench.sim().received()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(CommandTest)

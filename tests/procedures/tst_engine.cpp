@@ -3,7 +3,7 @@
 // a pulse, and the receivers' factors that a reading replaces or keeps, seen in a self-potential run.
 
 #include "BusLog.h"
-#include "ProcedureBench.h"
+#include "SystemBench.h"
 
 #include "records/CancelReport.h"
 #include "records/CancelTask.h"
@@ -56,7 +56,7 @@ private slots:
 private:
     ModuleSim& sim() { return m_bench.sim(); }
 
-    ProcedureBench m_bench;
+    SystemBench m_bench;
 };
 
 void EngineTest::initTestCase()
@@ -72,7 +72,7 @@ void EngineTest::init()
 
 void EngineTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 void EngineTest::refused_data()

@@ -2,7 +2,8 @@
 // The transmitter setting from its test pulses, the stacking and its stop rule, the checks of every
 // half-cycle, the failure messages while the current flows, and the report with every sample.
 
-#include "ProcedureBench.h"
+#include "SystemBench.h"
+#include "TaskSamples.h"
 #include "SimGround.h"
 
 #include "records/EriReport.h"
@@ -30,23 +31,11 @@ constexpr float VoltageFactor = 0.01f;
 constexpr double Period = 20.0; // ms at 50 samples per second
 constexpr double Pi = 3.14159265358979323846;
 
-struct Values
-{
-    float coefficientOfVariation = 0.1f;
-    float maximumOutputPower = 2.0e8f;
-    quint8 maximumStackings = 5;
-    quint8 minimumStackings = 3;
-    float outputVoltage = 100.0f;
-    quint16 pauseDelay = 20;
-    quint16 pauseSamples = 1;
-    quint16 pulseDelay = 40;
-    quint16 pulseSamples = 8;
-};
+using TaskSamples::Values;
 
-SettingsTask settings(const Values& v)
+SettingsTask settings(const Values& values)
 {
-    return SettingsTask(2, v.coefficientOfVariation, v.maximumOutputPower, v.maximumStackings, v.minimumStackings,
-                        v.outputVoltage, v.pauseDelay, v.pauseSamples, v.pulseDelay, v.pulseSamples, 5, false, false);
+    return TaskSamples::settingsTask(2, values);
 }
 
 Electrodes pair(quint8 m, quint8 n)
@@ -84,8 +73,6 @@ double mean(const QVector<float>& values)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Values)
-
 class EriTest : public QObject
 {
     Q_OBJECT
@@ -119,7 +106,7 @@ private:
     QList<int> voltageIndexes();
     int commands(quint8 code);
 
-    ProcedureBench m_bench;
+    SystemBench m_bench;
     SimGround m_ground;
 };
 
@@ -143,7 +130,7 @@ void EriTest::init()
 
 void EriTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 bool EriTest::prepare(const Values& values)

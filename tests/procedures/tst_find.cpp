@@ -4,7 +4,7 @@
 // hub-count task's rule and effect.
 
 #include "BusLog.h"
-#include "ProcedureBench.h"
+#include "SystemBench.h"
 
 #include "records/ErrorReport.h"
 #include "records/FindReport.h"
@@ -80,7 +80,7 @@ private:
     QList<quint8> hubsWalked();
     ModuleSim& sim() { return m_bench.sim(); }
 
-    ProcedureBench m_bench;
+    SystemBench m_bench;
 };
 
 void FindTest::initTestCase()
@@ -90,12 +90,12 @@ void FindTest::initTestCase()
 
 void FindTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 void FindTest::start(bool toolBoard)
 {
-    QVERIFY(m_bench.startServer(toolBoard));
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, toolBoard));
     for (int hub = 0; hub < sim().hubs(); ++hub) {
         for (const quint8 id : SimCodes::hubModules(quint8(hub)))
             sim().module(quint8(hub), id).setFirmware(firmwareOf(quint8(hub), id));

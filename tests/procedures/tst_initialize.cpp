@@ -2,7 +2,7 @@
 // pauses of a run, the receiver factors with their overrides and refusals, the supply check, the ROff
 // probe, the language, and the factor files on the data card (in the private mount namespace only).
 
-#include "ProcedureBench.h"
+#include "SystemBench.h"
 
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
@@ -177,7 +177,7 @@ private:
     Outcome run(quint8 locale = 0, bool resetAssignedFactors = false, const QMap<quint8, float>& factors = {});
     ModuleSim& sim() { return m_bench.sim(); }
 
-    ProcedureBench m_bench;
+    SystemBench m_bench;
     quint32 m_identifier = 100;
 };
 
@@ -194,7 +194,7 @@ void InitializeTest::init()
 
 void InitializeTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 Outcome InitializeTest::run(quint8 locale, bool resetAssignedFactors, const QMap<quint8, float>& factors)
@@ -411,7 +411,7 @@ void InitializeTest::silentSupplyManager()
 
 void InitializeTest::toolBoardSkipsSupplyCheck()
 {
-    QVERIFY(m_bench.startServer(true));
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
     sim().supplyManager().setInternalSupplyVoltage(10999);
     sim().clear();
 

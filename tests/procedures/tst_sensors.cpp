@@ -4,7 +4,7 @@
 // two-hub task still runs.
 
 #include "BusLog.h"
-#include "ProcedureBench.h"
+#include "SystemBench.h"
 
 #include "records/CancelReport.h"
 #include "records/CancelTask.h"
@@ -76,7 +76,7 @@ private:
     ModuleSim& sim() { return m_bench.sim(); }
     TestClient& client() { return m_bench.client(); }
 
-    ProcedureBench m_bench;
+    SystemBench m_bench;
 };
 
 void SensorsTest::initTestCase()
@@ -91,7 +91,7 @@ void SensorsTest::init()
 
 void SensorsTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 QMap<quint8, SensorsData> SensorsTest::cachedReadings(quint32 identifier)
@@ -272,8 +272,8 @@ void SensorsTest::overtakenByTheNextTask()
 void SensorsTest::furtherHubWhileADroppedTwoHubTaskRuns()
 {
     // The tool board's recovery only sends two frames and waits for nothing.
-    m_bench.reset();
-    QVERIFY(m_bench.startServer(true));
+    m_bench.stopServer();
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
     sim().setHubs(2);
     sim().supplyManager(1).setExternalSupplyVoltage(10000).setInternalSupplyVoltage(11500).setBatteryCharge(true);
     for (const quint8 id : SimCodes::hubModules(0)) {

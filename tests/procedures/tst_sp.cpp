@@ -2,7 +2,7 @@
 // potentials. Channels on their own lines and between lines, the receiver swap, the receivers' range,
 // the start of the acquisition with and without ROff, and a receiver that sends nothing.
 
-#include "ProcedureBench.h"
+#include "SystemBench.h"
 #include "SimGround.h"
 
 #include "records/ErrorReport.h"
@@ -69,7 +69,7 @@ private:
     bool prepare(quint16 selfPotentialSamples);
     QList<SimFrame> framesTo(quint8 frameId, quint8 code);
 
-    ProcedureBench m_bench;
+    SystemBench m_bench;
     SimGround m_ground;
 };
 
@@ -87,7 +87,7 @@ void SpTest::init()
 
 void SpTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 bool SpTest::prepare(quint16 selfPotentialSamples)

@@ -1,7 +1,7 @@
 // The identification beacon through its socket: the exact record, its timing, one client at a time.
 
 #include "Bytes.h"
-#include "ServerProcess.h"
+#include "SystemBench.h"
 
 #include "server/ServerSide.h"
 
@@ -53,18 +53,18 @@ private slots:
     void oneClientAtATime();
 
 private:
-    std::unique_ptr<ServerProcess> m_server;
+    SystemBench m_bench;
 };
 
 void BeaconTest::init()
 {
-    m_server = std::make_unique<ServerProcess>();
-    QVERIFY(m_server->start());
+    // The beacon needs neither a client nor a bus; the task server's client is connected all the same.
+    QVERIFY(m_bench.startServer(SystemBench::NoPlugin));
 }
 
 void BeaconTest::cleanup()
 {
-    m_server.reset();
+    m_bench.stopServer();
 }
 
 void BeaconTest::recordBytesAndTiming()

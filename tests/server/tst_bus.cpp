@@ -1,9 +1,7 @@
 // The server on a simulated bus: the CAN device seam, the recovery sequence after a failure, refusals
 // while it runs, device errors, non-data frames and the CAN traffic log that error reports carry.
 
-#include "ModuleSim.h"
-#include "ServerProcess.h"
-#include "TestClient.h"
+#include "SystemBench.h"
 
 #include "records/CancelTask.h"
 #include "records/ErrorReport.h"
@@ -11,12 +9,9 @@
 #include "records/Report.h"
 #include "records/CommandTask.h"
 
-#include <QFile>
 #include <QTest>
 
 namespace {
-
-constexpr quint8 RecoveryIdentifier = 255;
 
 QString refusedDuringRecovery(const QString& step)
 {
@@ -28,24 +23,6 @@ EriTask eriTask(quint32 identifier)
     EriTask task;
     task.setIdentifier(identifier);
     return task;
-}
-
-// A command the instrument has no operation for: answered with an empty result and no frame on the bus,
-// whatever the tool board marker says.
-CommandTask probeTask()
-{
-    return CommandTask(9, QByteArrayLiteral("noSuchCommand"), QByteArray(), 0);
-}
-
-constexpr quint8 CommandCode = 1;
-
-QProcessEnvironment busEnvironment(const QString& plugin)
-{
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), plugin);
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
-    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(SERVERSIDE_PLUGIN_PATH));
-    return environment;
 }
 
 // The frames the server wrote, as "hub*100+id:code.identifier" words, for readable comparisons.
@@ -88,65 +65,36 @@ private slots:
     void unknownPluginIsReported();
 
 private:
-    bool startServer(const QString& plugin = QStringLiteral("virtualcan"));
     ErrorReport errorReport(const Task& task);
-    // Whether the server takes a task that needs no module, as it does once no recovery runs.
-    bool taken();
-    bool waitForRecoveryEnd();
+    bool waitForRecoveryEnd() { return m_bench.waitForRecoveryEnd(); }
 
-    std::unique_ptr<ModuleSim> m_sim;
-    std::unique_ptr<ServerProcess> m_server;
-    std::unique_ptr<TestClient> m_client;
+    SystemBench m_bench;
+    ModuleSim* m_sim = nullptr;
 };
 
 void BusTest::initTestCase()
 {
-    m_sim = std::make_unique<ModuleSim>();
-    QVERIFY(m_sim->start());
+    QVERIFY(m_bench.startSimulator());
+    m_sim = &m_bench.sim();
 }
 
 void BusTest::cleanup()
 {
-    m_client.reset();
-    m_server.reset();
-    m_sim->reset();
-    QTest::qWait(50);
-}
-
-bool BusTest::startServer(const QString& plugin)
-{
-    const int connectionsBefore = m_sim->connections();
-    m_server = std::make_unique<ServerProcess>(busEnvironment(plugin));
-    m_client = std::make_unique<TestClient>();
-    // The server opens its CAN device when its first client connects.
-    return m_server->start() && m_client->connectToServer() && m_sim->waitForConnection(connectionsBefore + 1);
+    m_bench.stopServer();
 }
 
 ErrorReport BusTest::errorReport(const Task& task)
 {
-    m_client->send(task);
-    const std::unique_ptr<Report> report = m_client->waitForReport();
+    m_bench.client().send(task);
+    const std::unique_ptr<Report> report = m_bench.client().waitForReport();
     const auto* error = reportAs<ErrorReport>(report);
     return error != nullptr ? *error : ErrorReport();
 }
 
-bool BusTest::taken()
-{
-    m_client->send(probeTask());
-    const std::unique_ptr<Report> report = m_client->waitForReport();
-    return report != nullptr && report->code() == CommandCode;
-}
-
-bool BusTest::waitForRecoveryEnd()
-{
-    // Recovery is over once a task is no longer refused for it.
-    return QTest::qWaitFor([&] { return taken(); }, 15000);
-}
-
 void BusTest::recoveryAfterFailureMessage()
 {
-    QVERIFY(startServer());
-    QVERIFY(taken());
+    QVERIFY(m_bench.startServer());
+    QVERIFY(m_bench.takesTasks());
 
     m_sim->clear();
     m_sim->transmitter().silentFor(2); // keeps the transmitter step in progress while a task arrives
@@ -172,12 +120,12 @@ void BusTest::recoveryAfterFailureMessage()
         expectedPings.append(QStringLiteral("%1:0.255").arg(receiver));
     expectedPings.sort();
     QCOMPARE(pings, expectedPings);
-    QVERIFY(m_client->receivesNothing(50)); // recovery itself reports nothing
+    QVERIFY(m_bench.client().receivesNothing(50)); // recovery itself reports nothing
 }
 
 void BusTest::transmitterAnswersSecondTry()
 {
-    QVERIFY(startServer());
+    QVERIFY(m_bench.startServer());
     m_sim->transmitter().silentFor(1);
     m_sim->clear();
     m_sim->failure(42, 1);
@@ -195,7 +143,7 @@ void BusTest::transmitterAnswersSecondTry()
 
 void BusTest::silentTransmitterResetsTheSupply()
 {
-    QVERIFY(startServer());
+    QVERIFY(m_bench.startServer());
     m_sim->transmitter().silent();
     m_sim->clear();
     m_sim->failure(42, 2);
@@ -221,7 +169,7 @@ void BusTest::silentTransmitterResetsTheSupply()
 
 void BusTest::silentSupplyManagerIsTriedThreeTimes()
 {
-    QVERIFY(startServer());
+    QVERIFY(m_bench.startServer());
     m_sim->transmitter().silent();
     m_sim->supplyManager().silent();
     m_sim->clear();
@@ -236,7 +184,7 @@ void BusTest::silentSupplyManagerIsTriedThreeTimes()
 
 void BusTest::silentReceiverEndsTheReceiverStep()
 {
-    QVERIFY(startServer());
+    QVERIFY(m_bench.startServer());
     m_sim->receiver(9).silent();
     m_sim->clear();
     m_sim->failure(42, 3);
@@ -253,13 +201,7 @@ void BusTest::silentReceiverEndsTheReceiverStep()
 
 void BusTest::toolBoardSendsTwoFrames()
 {
-    m_server = std::make_unique<ServerProcess>(busEnvironment(QStringLiteral("virtualcan")));
-    QFile marker(m_server->workingDirectory() + QStringLiteral("/toolboard"));
-    QVERIFY(marker.open(QIODevice::WriteOnly));
-    marker.close();
-    const int connectionsBefore = m_sim->connections();
-    m_client = std::make_unique<TestClient>();
-    QVERIFY(m_server->start() && m_client->connectToServer() && m_sim->waitForConnection(connectionsBefore + 1));
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
 
     m_sim->clear();
     m_sim->failure(42, 0);
@@ -270,7 +212,7 @@ void BusTest::toolBoardSendsTwoFrames()
 
 void BusTest::failureDuringRecoveryGoesToRecovery()
 {
-    QVERIFY(startServer());
+    QVERIFY(m_bench.startServer());
     m_sim->transmitter().silent();
     m_sim->clear();
     m_sim->failure(42, 0);
@@ -279,25 +221,25 @@ void BusTest::failureDuringRecoveryGoesToRecovery()
     QVERIFY(QTest::qWaitFor([&] { return m_sim->supplyManager().count(18) == 1; }, 2000));
     // One sequence only: the second failure started nothing of its own.
     QCOMPARE(m_sim->transmitter().count(36), 3);
-    QVERIFY(m_client->receivesNothing(50));
+    QVERIFY(m_bench.client().receivesNothing(50));
 }
 
 void BusTest::otherHubsSupplyManagerIsNoFailure()
 {
-    QVERIFY(startServer());
+    QVERIFY(m_bench.startServer());
     m_sim->clear();
     m_sim->inject(QCanBusFrame(100, QByteArray("\x1c\x01", 2)));
     QTest::qWait(100);
     QCOMPARE(m_sim->received().size(), 0);
-    QVERIFY(taken());
+    QVERIFY(m_bench.takesTasks());
 }
 
 void BusTest::deviceErrorStartsRecovery()
 {
-    QVERIFY(startServer(QStringLiteral("serversidetest")));
+    QVERIFY(m_bench.startServer(SystemBench::TestPlugin));
     m_sim->clear();
     m_sim->deviceError(QStringLiteral("The bus went away"));
-    const std::unique_ptr<Report> report = m_client->waitForReport();
+    const std::unique_ptr<Report> report = m_bench.client().waitForReport();
     const auto* error = reportAs<ErrorReport>(report);
     QVERIFY(error != nullptr);
     QCOMPARE(error->identifier(), quint32(0)); // no task has started a worker yet
@@ -308,46 +250,46 @@ void BusTest::deviceErrorStartsRecovery()
 
 void BusTest::batchWithFailureInTheMiddle()
 {
-    QVERIFY(startServer(QStringLiteral("serversidetest")));
+    QVERIFY(m_bench.startServer(SystemBench::TestPlugin));
     m_sim->clear();
     m_sim->batch({QCanBusFrame(4, QByteArray("\x0f\x01", 2)), QCanBusFrame(1, QByteArray("\x2a\x03", 2)),
                   QCanBusFrame(5, QByteArray("\x0f\x02", 2))});
     QVERIFY(m_sim->waitForFrames(1));
     QCOMPARE(words(m_sim->received()).value(0), QStringLiteral("1:36.255"));
-    QVERIFY(m_client->receivesNothing(50)); // no worker ran, so no report
+    QVERIFY(m_bench.client().receivesNothing(50)); // no worker ran, so no report
     QVERIFY(waitForRecoveryEnd());
 }
 
 void BusTest::nonDataFrames()
 {
-    QVERIFY(startServer(QStringLiteral("serversidetest")));
+    QVERIFY(m_bench.startServer(SystemBench::TestPlugin));
     QCanBusFrame errorFrame(QCanBusFrame::ErrorFrame);
     errorFrame.setError(QCanBusFrame::TransmissionTimeoutError | QCanBusFrame::BusOffError);
     QCanBusFrame remoteFrame(QCanBusFrame::RemoteRequestFrame);
     remoteFrame.setFrameId(7);
     m_sim->batch({errorFrame, remoteFrame});
-    QVERIFY(m_server->waitForErrorLine(
+    QVERIFY(m_bench.server().waitForErrorLine(
         QStringLiteral("Core::on_framesReceived, frameType == 2, frameType != QCanBusFrame::DataFrame")));
-    QVERIFY(m_server->waitForErrorLine(QStringLiteral("QFlags(0x1|0x40)")));
-    QVERIFY(m_server->waitForErrorLine(
+    QVERIFY(m_bench.server().waitForErrorLine(QStringLiteral("QFlags(0x1|0x40)")));
+    QVERIFY(m_bench.server().waitForErrorLine(
         QStringLiteral("Core::on_framesReceived, frameType == 3, frameType != QCanBusFrame::DataFrame")));
-    QVERIFY(m_server->waitForErrorLine(QStringLiteral("QFlags()")));
+    QVERIFY(m_bench.server().waitForErrorLine(QStringLiteral("QFlags()")));
 
     // Neither reached the log nor started anything.
     m_sim->deviceError(QStringLiteral("x"));
-    const std::unique_ptr<Report> report = m_client->waitForReport();
+    const std::unique_ptr<Report> report = m_bench.client().waitForReport();
     QVERIFY(report != nullptr);
     QCOMPARE(report->records(), QStringList());
 }
 
 void BusTest::logKeepsTheLastHundredFrames()
 {
-    QVERIFY(startServer(QStringLiteral("serversidetest")));
+    QVERIFY(m_bench.startServer(SystemBench::TestPlugin));
     for (int i = 0; i < 120; ++i)
         m_sim->inject(QCanBusFrame(4, QByteArray("\x0f") + char(i)));
     QTest::qWait(200);
     m_sim->deviceError(QStringLiteral("x"));
-    const std::unique_ptr<Report> report = m_client->waitForReport();
+    const std::unique_ptr<Report> report = m_bench.client().waitForReport();
     QVERIFY(report != nullptr);
     const QStringList lines = report->records();
     QCOMPARE(lines.size(), 100);
@@ -360,10 +302,8 @@ void BusTest::logKeepsTheLastHundredFrames()
 
 void BusTest::unknownPluginIsReported()
 {
-    m_server = std::make_unique<ServerProcess>(busEnvironment(QStringLiteral("nosuchplugin")));
-    m_client = std::make_unique<TestClient>();
-    QVERIFY(m_server->start() && m_client->connectToServer());
-    QVERIFY(m_server->waitForErrorLine(QStringLiteral("Core::Core, !(m_canBusDevice != nullptr)")));
+    QVERIFY(m_bench.startServer(QStringLiteral("nosuchplugin")));
+    QVERIFY(m_bench.server().waitForErrorLine(QStringLiteral("Core::Core, !(m_canBusDevice != nullptr)")));
     QVERIFY(errorReport(eriTask(5)).errorString().startsWith(QStringLiteral("Can not access data bus\n")));
 }
 

@@ -1,9 +1,7 @@
 // The dispatcher while a worker runs: supply readings from the cache at once, other tasks refused, and
 // the running task still answered.
 
-#include "ModuleSim.h"
-#include "ServerProcess.h"
-#include "TestClient.h"
+#include "SystemBench.h"
 
 #include "records/CommandReport.h"
 #include "records/CommandTask.h"
@@ -19,36 +17,36 @@ class DispatcherTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cachedReadingsWhileAWorkerRuns();
 
 private:
-    ModuleSim m_sim;
-    std::unique_ptr<ServerProcess> m_server;
-    TestClient m_client;
+    SystemBench m_bench;
 };
 
 void DispatcherTest::initTestCase()
 {
-    QVERIFY(m_sim.start());
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), QStringLiteral("virtualcan"));
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
-    m_server = std::make_unique<ServerProcess>(environment);
-    QVERIFY(m_server->start() && m_client.connectToServer() && m_sim.waitForConnection());
+    QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.startServer());
+}
+
+void DispatcherTest::cleanupTestCase()
+{
+    m_bench.stopServer();
 }
 
 void DispatcherTest::cachedReadingsWhileAWorkerRuns()
 {
-    m_sim.supplyManager().setExternalSupplyVoltage(12345).setInternalSupplyVoltage(11111).setBatteryCharge(true);
-    m_client.send(CommandTask(1, QByteArrayLiteral("smSupplyVoltage"), QByteArray(1, '\0'), 0));
-    QVERIFY(reportAs<CommandReport>(m_client.waitForReport()) != nullptr);
+    m_bench.sim().supplyManager().setExternalSupplyVoltage(12345).setInternalSupplyVoltage(11111).setBatteryCharge(true);
+    m_bench.client().send(CommandTask(1, QByteArrayLiteral("smSupplyVoltage"), QByteArray(1, '\0'), 0));
+    QVERIFY(reportAs<CommandReport>(m_bench.client().waitForReport()) != nullptr);
 
     // A command that keeps its worker busy for a while.
-    m_client.send(CommandTask(2, QByteArrayLiteral("txStop"), QByteArray(), 1500));
+    m_bench.client().send(CommandTask(2, QByteArrayLiteral("txStop"), QByteArray(), 1500));
     QTest::qWait(100);
 
-    m_client.send(SensorsTask(3));
-    const std::unique_ptr<Report> cached = m_client.waitForReport(300);
+    m_bench.client().send(SensorsTask(3));
+    const std::unique_ptr<Report> cached = m_bench.client().waitForReport(300);
     const auto* sensors = reportAs<SensorsReport>(cached);
     QVERIFY(sensors != nullptr);
     QCOMPARE(sensors->identifier(), quint32(3));
@@ -61,8 +59,8 @@ void DispatcherTest::cachedReadingsWhileAWorkerRuns()
     QVERIFY(hub.circuitBreaker());
     QVERIFY(hub.batteryCharge());
 
-    m_client.send(CommandTask(4, QByteArrayLiteral("txStop"), QByteArray(), 0));
-    const std::unique_ptr<Report> refused = m_client.waitForReport(300);
+    m_bench.client().send(CommandTask(4, QByteArrayLiteral("txStop"), QByteArray(), 0));
+    const std::unique_ptr<Report> refused = m_bench.client().waitForReport(300);
     const auto* error = reportAs<ErrorReport>(refused);
     QVERIFY(error != nullptr);
     QCOMPARE(error->identifier(), quint32(4));
@@ -70,7 +68,7 @@ void DispatcherTest::cachedReadingsWhileAWorkerRuns()
                                                   "m_minorThread == false, m_usualThread != nullptr"));
 
     // The running task goes on and answers with its log.
-    const std::unique_ptr<Report> done = m_client.waitForReport(3000);
+    const std::unique_ptr<Report> done = m_bench.client().waitForReport(3000);
     const auto* command = reportAs<CommandReport>(done);
     QVERIFY(command != nullptr);
     QCOMPARE(command->identifier(), quint32(2));

@@ -2,9 +2,7 @@
 // task is answered at most once and, unless a cancel or a bus error may have dropped it, exactly once;
 // every recovery runs to its end; nothing hangs or crashes.
 
-#include "ModuleSim.h"
-#include "ServerProcess.h"
-#include "TestClient.h"
+#include "SystemBench.h"
 
 #include "records/CancelReport.h"
 #include "records/CancelTask.h"
@@ -44,15 +42,11 @@ private slots:
 
 void StressTest::randomMix()
 {
-    ModuleSim sim;
-    QVERIFY(sim.start());
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), QStringLiteral("serversidetest"));
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
-    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(SERVERSIDE_PLUGIN_PATH));
-    ServerProcess server(environment);
-    TestClient client;
-    QVERIFY(server.start() && client.connectToServer() && sim.waitForConnection());
+    SystemBench bench;
+    QVERIFY(bench.startSimulator());
+    QVERIFY(bench.startServer(SystemBench::TestPlugin));
+    ModuleSim& sim = bench.sim();
+    TestClient& client = bench.client();
 
     QRandomGenerator random(20261221);
     QHash<quint32, int> answers;
@@ -103,7 +97,7 @@ void StressTest::randomMix()
 
     // Let every recovery end (a supply reset settles for five seconds), then the server must serve again.
     collect(7000);
-    QVERIFY(server.running());
+    QVERIFY(bench.serverRunning());
     client.send(pingTask(999999, 0));
     const std::unique_ptr<Report> last = client.waitForReport(20000);
     const auto* result = reportAs<CommandReport>(last);
@@ -120,6 +114,7 @@ void StressTest::randomMix()
         answered += count;
     }
     qInfo("%d tasks, %d answered, %d cancels", int(sent.size()), answered, cancels);
+    QVERIFY(bench.stopServer());
 }
 
 QTEST_GUILESS_MAIN(StressTest)

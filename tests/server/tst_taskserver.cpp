@@ -2,8 +2,7 @@
 // dispatcher's answers on a machine whose CAN bus cannot be opened.
 
 #include "Bytes.h"
-#include "ServerProcess.h"
-#include "TestClient.h"
+#include "SystemBench.h"
 
 #include "records/CancelReport.h"
 #include "records/CancelTask.h"
@@ -77,26 +76,25 @@ private slots:
 private:
     void expectCancel(TestClient& client, quint32 identifier);
 
-    std::unique_ptr<ServerProcess> m_server;
-    std::unique_ptr<TestClient> m_client;
+    SystemBench m_bench;
+    ServerProcess* m_server = nullptr;
+    TestClient* m_client = nullptr;
 };
 
 void TaskServerTest::init()
 {
     // Freed buffers must go back to the allocator at once for the memory check, also under ASan.
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":quarantine_size_mb=1"));
-    m_server = std::make_unique<ServerProcess>(environment);
-    QVERIFY(m_server->start());
-    m_client = std::make_unique<TestClient>();
-    QVERIFY(m_client->connectToServer());
+    m_bench.setServerEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                                 qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":quarantine_size_mb=1"));
+    // No simulator and the server's own plug-in: no bus to open.
+    QVERIFY(m_bench.startServer(SystemBench::NoPlugin));
+    m_server = &m_bench.server();
+    m_client = &m_bench.client();
 }
 
 void TaskServerTest::cleanup()
 {
-    m_client.reset();
-    m_server.reset();
+    m_bench.stopServer();
 }
 
 void TaskServerTest::expectCancel(TestClient& client, quint32 identifier)
@@ -255,6 +253,9 @@ void TaskServerTest::newerClientReplacesOlder()
 
 void TaskServerTest::bufferIsBounded()
 {
+    // Every read beyond the bound says so.
+    m_server->expectErrorLines(QRegularExpression(
+        QStringLiteral("^Server::on_readyRead, m_buffer\\.size\\(\\) == \\d+, m_buffer\\.size\\(\\) > 16777216$")));
     const qint64 before = residentKilobytes(m_server->processId());
     QVERIFY(before > 0);
     const QByteArray chunk(1024 * 1024, 'x');

@@ -2,9 +2,32 @@
 
 #include "server/ServerSide.h"
 
-#include <QDeadlineTimer>
-#include <QTcpSocket>
+#include <QFile>
 #include <QTest>
+
+namespace {
+
+// Whether a socket of this network namespace listens on the port, as the kernel lists it: asking
+// /proc instead of connecting leaves the server's accept queues alone (the beacon takes one client
+// at a time, and the task server's first client opens the CAN device).
+bool listening(quint16 port)
+{
+    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            // sl local_address rem_address st ...; 0A is LISTEN.
+            if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "0A")
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 ServerProcess::ServerProcess(const QProcessEnvironment& extra)
 {
@@ -31,23 +54,14 @@ bool ServerProcess::start()
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return false;
-    // Both ports listen before the event loop starts; the beacon's is probed, so that the task server sees
-    // no client before the test's own (its first client creates the dispatcher).
-    const QDeadlineTimer deadline(10000);
-    for (;;) {
-        if (!running() || deadline.hasExpired())
-            return false;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, ServerSide::Info::Port);
-        if (probe.waitForConnected(200)) {
-            probe.disconnectFromHost();
-            break;
-        }
-        QTest::qWait(20);
-    }
-    // Let the beacon see the probe's close and listen again.
-    QTest::qWait(50);
-    return true;
+    // Both ports listen before the event loop starts.
+    return QTest::qWaitFor(
+               [this] {
+                   return !running()
+                          || (listening(ServerSide::Property::Port) && listening(ServerSide::Info::Port));
+               },
+               10000)
+           && running();
 }
 
 void ServerProcess::stop()
@@ -80,10 +94,33 @@ QStringList ServerProcess::errorLines()
 
 bool ServerProcess::waitForErrorLine(const QString& line, int timeout)
 {
+    m_expectedLines.append(line);
     return QTest::qWaitFor([&] { return errorLines().contains(line); }, timeout);
 }
 
 int ServerProcess::countErrorLines(const QString& line)
 {
+    m_expectedLines.append(line);
     return errorLines().count(line);
+}
+
+void ServerProcess::expectErrorLines(const QRegularExpression& pattern)
+{
+    m_expectedPatterns.append(pattern);
+}
+
+QStringList ServerProcess::unexpectedLines()
+{
+    QStringList result;
+    for (const QString& line : errorLines()) {
+        bool expected = m_expectedLines.contains(line);
+        for (auto pattern = m_expectedPatterns.cbegin(); !expected && pattern != m_expectedPatterns.cend(); ++pattern)
+            expected = pattern->match(line).hasMatch();
+        if (!expected)
+            result.append(line);
+    }
+    // A line cut off by the end of the process counts too.
+    if (!m_partialLine.isEmpty())
+        result.append(QString::fromUtf8(m_partialLine));
+    return result;
 }

@@ -8,6 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 
 TestClient::TestClient() = default;
@@ -96,15 +99,20 @@ std::unique_ptr<Report> TestClient::takeReport()
 
 std::unique_ptr<Report> TestClient::waitForReport(int timeout)
 {
-    std::unique_ptr<Report> report;
-    (void)QTest::qWaitFor(
-        [&] {
-            m_buffer.append(m_socket.readAll());
-            report = takeReport();
-            return report != nullptr || m_buffer.contains(ServerSide::Property::Delimiter);
-        },
-        timeout);
-    return report;
+    // Woken by the socket rather than polled, so that a report is taken the moment it is complete.
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        m_buffer.append(m_socket.readAll());
+        if (m_buffer.contains(ServerSide::Property::Delimiter))
+            return takeReport();
+        if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
+            return nullptr;
+        QEventLoop loop;
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(qMax<qint64>(1, deadline.remainingTime())), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 bool TestClient::receivesNothing(int milliseconds)

@@ -1,0 +1,257 @@
+#include "SystemBench.h"
+
+#include "records/CommandTask.h"
+#include "records/ErrorReport.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+constexpr quint8 RecoveryIdentifier = 255;
+const QString RecoveryStop = QStringLiteral("1: 24 ff");
+// The language-independent part of the refusal while a recovery runs.
+const QString DuringRecovery = QStringLiteral(", m_crashThread != nullptr");
+
+// Numbers command identifiers in order of first appearance; the recovery's own stays as it is.
+class Renumbering
+{
+public:
+    quint8 operator()(quint8 identifier)
+    {
+        if (identifier == RecoveryIdentifier)
+            return identifier;
+        auto known = m_numbers.constFind(identifier);
+        if (known == m_numbers.cend())
+            known = m_numbers.insert(identifier, quint8(m_numbers.size() + 1));
+        return *known;
+    }
+
+private:
+    QMap<quint8, quint8> m_numbers;
+};
+
+QString hexByte(quint8 byte)
+{
+    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+}
+
+QString frameText(const SimFrame& frame, Renumbering* renumbering)
+{
+    QByteArray payload = frame.payload();
+    if (renumbering != nullptr && payload.size() > 1) {
+        const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(payload.at(0)));
+        if (exchange != nullptr && exchange->identified)
+            payload[1] = char((*renumbering)(quint8(payload.at(1))));
+    }
+    QString text = QString::number(frame.frameId()) + QLatin1Char(':');
+    for (const char byte : payload)
+        text += QLatin1Char(' ') + hexByte(quint8(byte));
+    return text;
+}
+
+} // namespace
+
+const QString SystemBench::VirtualCan = QStringLiteral("virtualcan");
+const QString SystemBench::TestPlugin = QStringLiteral("serversidetest");
+const QString SystemBench::NoPlugin;
+
+SystemBench::SystemBench(int hubs)
+    : m_sim(std::make_unique<ModuleSim>(hubs))
+{
+}
+
+SystemBench::~SystemBench()
+{
+    m_client.reset();
+    m_server.reset();
+    m_harness.reset();
+}
+
+bool SystemBench::startSimulator()
+{
+    return m_sim->start();
+}
+
+void SystemBench::setServerEnvironment(const QString& name, const QString& value)
+{
+    m_environment.insert(name, value);
+}
+
+bool SystemBench::startServer(const QString& plugin, bool toolBoard)
+{
+    m_client.reset();
+    m_server.reset();
+    QProcessEnvironment environment = m_environment;
+    m_onHub = (plugin == VirtualCan || plugin == TestPlugin);
+    if (!plugin.isNull()) {
+        environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), plugin);
+        environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(SERVERSIDE_PLUGIN_PATH));
+    }
+    // The simulator counts live connections: the device before must have left, or its late goodbye would
+    // cancel out the new device's hello.
+    const int others = m_harness != nullptr ? 1 : 0;
+    if (m_onHub && !QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000)) {
+        qWarning("SystemBench: %d devices on the hub, %d expected", m_sim->connections(), others);
+        return false;
+    }
+    m_server = std::make_unique<ServerProcess>(environment);
+    if (toolBoard) {
+        QFile marker(m_server->workingDirectory() + QStringLiteral("/toolboard"));
+        if (!marker.open(QIODevice::WriteOnly))
+            return false;
+    }
+    // Qt's plug-in tells that another process holds the hub and that its device reached it.
+    if (plugin == VirtualCan)
+        m_server->expectErrorLines(QRegularExpression(QStringLiteral(
+            "^qt\\.canbus\\.plugins\\.virtualcan: (Server \\[0x[0-9a-f]+\\] could not be started, port 35468 is "
+            "already in use\\.|Client \\[0x[0-9a-f]+\\] socket connected\\.)$")));
+    // Without a plug-in named, the server's own finds no library and no interface here, and says so.
+    if (plugin.isNull())
+        m_server->expectErrorLines(QRegularExpression(QStringLiteral(
+            "^(qt\\.canbus\\.plugins\\.socketcan: Cannot load library .*|Cannot load library socketcan: .*|"
+            "Core::Core, !m_canBusDevice->connectDevice\\(\\))$")));
+    m_client = std::make_unique<TestClient>();
+    // The server opens its CAN device when its first client connects.
+    if (!m_server->start() || !m_client->connectToServer())
+        return false;
+    if (m_onHub) {
+        if (!m_sim->waitForConnection(others + 1))
+            return false;
+        m_sim->clear();
+    }
+    return true;
+}
+
+bool SystemBench::stopServer()
+{
+    m_client.reset();
+    QStringList unexpected;
+    if (m_server != nullptr) {
+        m_server->stop();
+        unexpected = m_server->unexpectedLines();
+        m_server.reset();
+    }
+    const int others = m_harness != nullptr ? 1 : 0;
+    if (m_onHub)
+        (void)QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000);
+    m_sim->reset();
+    m_onHub = false;
+    if (unexpected.isEmpty())
+        return true;
+    const QString message = QStringLiteral("the server wrote lines no test expected:\n") + unexpected.join(QLatin1Char('\n'));
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    return false;
+}
+
+BusHarness& SystemBench::harness()
+{
+    if (m_harness == nullptr)
+        m_harness = std::make_unique<BusHarness>();
+    return *m_harness;
+}
+
+bool SystemBench::connectHarness()
+{
+    return harness().connectDevice(*m_sim);
+}
+
+std::unique_ptr<Report> SystemBench::run(const Task& task, int timeout)
+{
+    m_client->send(task);
+    std::unique_ptr<Report> report = m_client->waitForReport(timeout);
+    // An unexpected refusal or failure says why in the test's output.
+    if (const auto* error = reportAs<ErrorReport>(report))
+        qWarning("%s", qPrintable(error->errorString()));
+    else if (report == nullptr)
+        qWarning("no report within %d ms", timeout);
+    return report;
+}
+
+std::unique_ptr<Report> SystemBench::answer(const Task& task, int timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        m_client->send(task);
+        std::unique_ptr<Report> report = m_client->waitForReport(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        const auto* error = reportAs<ErrorReport>(report);
+        if (error == nullptr || !error->errorString().contains(DuringRecovery) || deadline.hasExpired())
+            return report;
+        // The recovery's next step is at least one reply window away.
+        QTest::qWait(10);
+    }
+}
+
+QString SystemBench::error(const Task& task, int timeout)
+{
+    const std::unique_ptr<Report> report = answer(task, timeout);
+    const auto* error = reportAs<ErrorReport>(report);
+    return error != nullptr ? error->errorString() : QString();
+}
+
+bool SystemBench::waitForRecovery(int timeout)
+{
+    return QTest::qWaitFor([&] { return frames(m_sim->received()).contains(RecoveryStop); }, timeout);
+}
+
+bool SystemBench::takesTasks()
+{
+    // A command the instrument has no operation for sends nothing, whatever the tool board marker says.
+    const CommandTask probe(9, QByteArrayLiteral("noSuchCommand"), QByteArray(), 0);
+    m_client->send(probe);
+    const std::unique_ptr<Report> report = m_client->waitForReport();
+    return report != nullptr && report->code() == probe.code();
+}
+
+bool SystemBench::waitForRecoveryEnd(int timeout)
+{
+    return QTest::qWaitFor([this] { return takesTasks(); }, timeout);
+}
+
+QStringList SystemBench::frames(const QList<SimFrame>& frames)
+{
+    QStringList result;
+    for (const SimFrame& frame : frames)
+        result.append(frameText(frame, nullptr));
+    return result;
+}
+
+QStringList SystemBench::renumberedFrames(const QList<SimFrame>& frames)
+{
+    Renumbering renumbering;
+    QStringList result;
+    for (const SimFrame& frame : frames)
+        result.append(frameText(frame, &renumbering));
+    return result;
+}
+
+QStringList SystemBench::withoutTimeStamps(const QStringList& lines)
+{
+    static const QRegularExpression stamp(QStringLiteral("^[ 0-9]{6}[0-9] "));
+    QStringList result;
+    for (const QString& line : lines)
+        result.append(stamp.match(line).hasMatch() ? line.mid(8) : line);
+    return result;
+}
+
+QStringList SystemBench::renumberedLog(const QStringList& lines)
+{
+    // "| o | [1]TX   | Ping         | 0x01 | ...": the fourth column holds the identifier, or "-".
+    static const QRegularExpression column(QStringLiteral("^(\\| [io] \\|[^|]*\\|[^|]*\\| 0x)([0-9a-f]{2})( \\|.*)$"));
+    Renumbering renumbering;
+    QStringList result;
+    for (const QString& line : withoutTimeStamps(lines)) {
+        const QRegularExpressionMatch match = column.match(line);
+        if (!match.hasMatch()) {
+            result.append(line);
+            continue;
+        }
+        const quint8 number = renumbering(quint8(match.captured(2).toUInt(nullptr, 16)));
+        result.append(match.captured(1) + hexByte(number) + match.captured(3));
+    }
+    return result;
+}

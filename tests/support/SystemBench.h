@@ -1,0 +1,109 @@
+#pragma once
+// The one bench of the system tests: the module simulator that owns the virtual CAN hub, the real server
+// process on a CAN plug-in of the test's choice with one test client, and the in-process bus harness for
+// threads of the module link. Test thread only. The waits for a device to leave or join the hub and for
+// a report end on the condition itself, never after a set sleep.
+//
+//     SystemBench m_bench;                         // a member of the test object; SystemBench m_bench{2}: two hubs
+//     QVERIFY(m_bench.startSimulator());           // initTestCase: before any CAN device opens
+//     QVERIFY(m_bench.startServer());              // "virtualcan"; or (SystemBench::TestPlugin), or (.., true)
+//                                                  // with the tool board's marker
+//     m_bench.sim().receiver(5).silent();          // the simulator's named faults
+//     auto report = m_bench.run(task);             // the next report, whatever it is
+//     auto done = m_bench.answer(task);            // the answer, sent again while a recovery refuses it
+//     QString text = m_bench.error(task);          // the error text of the answer
+//     m_bench.stopServer();                        // cleanup: fails the test on a warning line it did not expect
+//
+//     QVERIFY(m_bench.connectHarness());           // in-process instead: a thread of the module link
+//     QVERIFY(m_bench.harness().run(&probe));      // runs against the simulator as the dispatcher routes it
+//
+// A test that expects a warning line of the server says so: server().waitForErrorLine(),
+// server().countErrorLines() or server().expectErrorLines().
+
+#include "BusHarness.h"
+#include "ModuleSim.h"
+#include "ServerProcess.h"
+#include "TestClient.h"
+
+#include "records/Report.h"
+#include "records/Task.h"
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <memory>
+
+class SystemBench
+{
+public:
+    // The CAN plug-ins a server can be given.
+    static const QString VirtualCan;   // Qt's "virtualcan" over loopback, to the simulator's hub
+    static const QString TestPlugin;   // our "serversidetest": batches, error and remote frames, device errors
+    static const QString NoPlugin;     // a null text: the server's own default, which finds no bus here
+
+    // The simulator plays one hub unless told otherwise; sim() and harness() are there from the start.
+    explicit SystemBench(int hubs = 1);
+    ~SystemBench();
+
+    SystemBench(const SystemBench&) = delete;
+    SystemBench& operator=(const SystemBench&) = delete;
+
+    // Once, before the first CAN device opens: the simulator must own the hub. A test without a bus, or
+    // on another plug-in, may leave it out.
+    bool startSimulator();
+
+    // Extra environment for the servers started from now on.
+    void setServerEnvironment(const QString& name, const QString& value);
+    // A fresh server in a fresh working folder, with the tool board's marker there when asked, and its
+    // client connected. With a plug-in on the simulator's hub it returns once the server's device has
+    // joined the hub, and the simulator's log starts empty.
+    bool startServer(const QString& plugin = VirtualCan, bool toolBoard = false);
+    // The client and the server go; the simulator sees the device leave and gets back its modules'
+    // defaults. A line on the server's standard error that the test did not expect fails the test;
+    // returns false then.
+    bool stopServer();
+    bool serverRunning() const { return m_server != nullptr && m_server->running(); }
+
+    // The in-process harness, for threads of the module link run in the test's own process, routed as
+    // the dispatcher routes them; connectHarness() puts its device on the simulator's hub.
+    BusHarness& harness();
+    bool connectHarness();
+
+    ModuleSim& sim() { return *m_sim; }
+    ServerProcess& server() { return *m_server; }
+    TestClient& client() { return *m_client; }
+
+    // Sends the task and waits for the next report; an error or a missing report is told in the output.
+    std::unique_ptr<Report> run(const Task& task, int timeout = 3000);
+    // The report that answers the task. A task refused because a recovery still runs goes again, so tests
+    // chain tasks without waiting themselves.
+    std::unique_ptr<Report> answer(const Task& task, int timeout = 10000);
+    // The error text that answers the task (as answer()); empty when another report answers it.
+    QString error(const Task& task, int timeout = 10000);
+    // Until the recovery sequence has sent its transmitter stop, with command identifier 255.
+    bool waitForRecovery(int timeout = 2000);
+    // Whether the server takes a task now, as it does while no recovery runs: a command without an
+    // operation is answered, not refused. It sends nothing.
+    bool takesTasks();
+    // Until the server takes tasks again.
+    bool waitForRecoveryEnd(int timeout = 15000);
+
+    // "frame identifier: payload bytes", the identifier in decimal and the bytes in hex: "1: 20 01 07 ff".
+    static QStringList frames(const QList<SimFrame>& frames);
+    // The same, but with the command identifiers renumbered 01, 02, ... in order of first appearance, as a
+    // fresh server would number them; the recovery's 255 stays. Tables so compare without a fresh server.
+    static QStringList renumberedFrames(const QList<SimFrame>& frames);
+    // The log lines after their time stamp column; a line whose column is not a stamp stays whole.
+    static QStringList withoutTimeStamps(const QStringList& lines);
+    // The log lines without time stamps and with the command identifier column renumbered as above.
+    static QStringList renumberedLog(const QStringList& lines);
+
+private:
+    std::unique_ptr<ModuleSim> m_sim;
+    std::unique_ptr<BusHarness> m_harness;
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<TestClient> m_client;
+    QProcessEnvironment m_environment;
+    bool m_onHub = false;
+};

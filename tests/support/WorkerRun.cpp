@@ -1,0 +1,20 @@
+#include "WorkerRun.h"
+
+#include "records/Report.h"
+
+bool WorkerRun::finish(UsualThread& worker, int timeout)
+{
+    // Direct connections: the outcome is set on the worker's thread before wait() returns.
+    QObject::connect(
+        &worker, &UsualThread::s_report, &worker,
+        [this](Report* report) {
+            reported = true;
+            identifier = report->identifier();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &worker, &UsualThread::s_error, &worker, [this](const QString& text) { error = text; },
+        Qt::DirectConnection);
+    worker.start();
+    return worker.wait(unsigned(timeout));
+}
