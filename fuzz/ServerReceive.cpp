@@ -87,14 +87,22 @@ QByteArray recordOf(const QByteArray& payload, bool brokenDigest)
     return record;
 }
 
-// The payload of a cut record, when its digest holds.
-bool checkedPayload(const QByteArray& record, QByteArray& payload)
+// The code and body of a cut record, when its digest holds.
+bool checkedBody(const QByteArray& record, quint8& code, QByteArray& body)
 {
     QDataStream stream(record);
     Customize::customizeDataStream(&stream);
+    QByteArray payload;
     QByteArray hash;
     stream >> payload >> hash;
-    return hash == QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256))
+        return false;
+    QDataStream payloadStream(payload);
+    Customize::customizeDataStream(&payloadStream);
+    qint8 signedCode = 0;
+    payloadStream >> signedCode >> body;
+    code = quint8(signedCode);
+    return true;
 }
 
 struct Answer
@@ -107,19 +115,15 @@ struct Answer
 // What the server must answer for one cut record: nothing, or a report of this code and identifier.
 bool expectedAnswer(const QByteArray& record, Answer& answer)
 {
-    QByteArray payload;
-    if (!checkedPayload(record, payload))
-        return false;
-    QDataStream stream(payload);
-    Customize::customizeDataStream(&stream);
-    qint8 code = 0;
+    quint8 code = 0;
     QByteArray body;
-    stream >> code >> body;
-    const std::unique_ptr<Task> task = Tasks::create(quint8(code));
+    if (!checkedBody(record, code, body))
+        return false;
+    const std::unique_ptr<Task> task = Tasks::create(code);
     if (task == nullptr)
         return false;
     task->fromByteArray(body);
-    answer = {quint8(code == 0 ? 0 : 4), task->identifier(), quint8(code)};
+    answer = {quint8(code == 0 ? 0 : 4), task->identifier(), code};
     return true;
 }
 
@@ -180,16 +184,12 @@ void pump()
 
 void checkReport(const QByteArray& record, const Answer& expected)
 {
-    QByteArray payload;
-    if (!checkedPayload(record, payload))
-        fail(QStringLiteral("a report with a broken digest"));
-    QDataStream stream(payload);
-    Customize::customizeDataStream(&stream);
-    qint8 code = 0;
+    quint8 code = 0;
     QByteArray body;
-    stream >> code >> body;
-    const std::unique_ptr<Report> report = Reports::create(quint8(code));
-    if (report == nullptr || quint8(code) != expected.code)
+    if (!checkedBody(record, code, body))
+        fail(QStringLiteral("a report with a broken digest"));
+    const std::unique_ptr<Report> report = Reports::create(code);
+    if (report == nullptr || code != expected.code)
         fail(QStringLiteral("report code %1 where %2 is due").arg(int(code)).arg(expected.code));
     report->fromByteArray(body);
     if (report->identifier() != expected.identifier)

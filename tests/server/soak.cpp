@@ -445,6 +445,8 @@ void Soak::take(const Report& report)
     }
     // A bus error ends whatever ran; it names the last task, which may have been answered already.
     if (error != nullptr && kind == Hardware::ServerSide::Error::DataBusError()) {
+        if (m_sent.value(identifier).answers > 0)
+            ++m_reportsByKind[QStringLiteral("Data bus error, naming a task answered before")];
         for (const quint32 pending : qAsConst(m_pending))
             m_sent[pending].mayDrop = true;
         return;
