@@ -126,7 +126,7 @@ void compare(const Model& model, const ReceiversData& data)
         for (int i = 0; i < due.size(); ++i) {
             if (!sameBits(taken[i], due[i]))
                 fail(QStringLiteral("receiver %1 sample %2 is %3, not %4")
-                         .arg(receiver.key()).arg(i).arg(double(taken[i])).arg(double(due[i])));
+                         .arg(receiver.key()).arg(i).arg(double(taken[i]), 0, 'g', 9).arg(double(due[i]), 0, 'g', 9));
         }
     }
     quint8 incomplete = 255;
