@@ -34,7 +34,8 @@ bool isFailureMessage(const QCanBusFrame& frame)
         return false;
     const quint8 module = quint8(frame.frameId() & 0xff);
     const quint8 code = quint8(payload.at(0));
-    return (module == Hardware::Transmitter::Property::HardwareIdentifier && code == Hardware::Transmitter::Message::TOff)
+    return (module == Hardware::Transmitter::Property::HardwareIdentifier
+            && code == Hardware::Transmitter::Message::TOff)
         || (module == Hardware::SupplyManager::Property::HardwareIdentifier
             && code == Hardware::SupplyManager::Message::SMOff);
 }

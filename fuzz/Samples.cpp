@@ -97,7 +97,9 @@ struct Model
             }
             value = float(raw) * factors.value(receiver);
             if (Assistant::inputVoltageReceiversHardwareIdentifiers().contains(receiver))
-                value = value > InputVoltageLimit ? InputVoltageLimit : value <= -InputVoltageLimit ? -InputVoltageLimit : value;
+                value = value > InputVoltageLimit    ? InputVoltageLimit
+                        : value <= -InputVoltageLimit ? -InputVoltageLimit
+                                                      : value;
         }
         if (data.contains(receiver))
             data[receiver].append(value);
@@ -122,7 +124,10 @@ void compare(const Model& model, const ReceiversData& data)
         const QVector<float>& taken = data.receiverData(receiver.key());
         const QVector<float>& due = receiver.value();
         if (taken.size() != due.size())
-            fail(QStringLiteral("receiver %1 holds %2 samples, not %3").arg(receiver.key()).arg(taken.size()).arg(due.size()));
+            fail(QStringLiteral("receiver %1 holds %2 samples, not %3")
+                     .arg(receiver.key())
+                     .arg(taken.size())
+                     .arg(due.size()));
         for (int i = 0; i < due.size(); ++i) {
             if (!sameBits(taken[i], due[i]))
                 fail(QStringLiteral("receiver %1 sample %2 is %3, not %4")

@@ -86,8 +86,10 @@ void serverSeeds(const QVector<RecordSample>& tasks)
               + taskRecord(1, body));
     write("fuzz_server_receive", QStringLiteral("broken-digest"), taskRecord(1, body, true) + taskRecord(1, body));
     write("fuzz_server_receive", QStringLiteral("garbage"),
-          raw(QByteArray::fromHex("ffffffff000000200102")) + QByteArray(1, Delimiter) + taskRecord(3, tasks.at(3).record->toByteArray()));
-    write("fuzz_server_receive", QStringLiteral("no-task-code"), taskRecord(4, body) + taskRecord(15, body) + taskRecord(255, body));
+          raw(QByteArray::fromHex("ffffffff000000200102")) + QByteArray(1, Delimiter)
+              + taskRecord(3, tasks.at(3).record->toByteArray()));
+    write("fuzz_server_receive", QStringLiteral("no-task-code"),
+          taskRecord(4, body) + taskRecord(15, body) + taskRecord(255, body));
 }
 
 QByteArray frame(quint32 identifier, quint32 time, bool output, const QByteArray& payload)
@@ -114,11 +116,13 @@ void frameSeeds()
     namespace S = Hardware::SupplyManager;
     const quint8 tx = T::Property::HardwareIdentifier;
     const quint8 sm = S::Property::HardwareIdentifier;
+    const QList<quint8> receivers = Assistant::receiversHardwareIdentifiers().values();
     write("fuzz_can_frames", QStringLiteral("ping"),
           frame(tx, 3, true, bytes({Hardware::General::Command::Ping, 7}))
               + frame(tx, 4, false, bytes({Hardware::General::Message::RePing, 7})));
     write("fuzz_can_frames", QStringLiteral("transmitter-set"),
-          frame(tx, 10, true, bytes({T::Command::TSet, 8, 0x03, 0xe8})) + frame(tx, 11, false, bytes({T::Message::ReTSet, 8, 1})));
+          frame(tx, 10, true, bytes({T::Command::TSet, 8, 0x03, 0xe8}))
+              + frame(tx, 11, false, bytes({T::Message::ReTSet, 8, 1})));
     QByteArray failures;
     for (const int reason : {int(T::Fail::HighTemperature), int(T::Fail::LongPulse), int(T::Fail::ShortCircuit),
                              int(T::Fail::DischargerFailure), 9})
@@ -129,8 +133,9 @@ void frameSeeds()
     write("fuzz_can_frames", QStringLiteral("failures"), failures);
     write("fuzz_can_frames", QStringLiteral("hub-two"), frame(100 + sm, 30, false, bytes({S::Message::SMOff, 0})));
     write("fuzz_can_frames", QStringLiteral("samples"),
-          frame(Hardware::Receiver::Property::BroadcastHardwareIdentifier, 40, true, bytes({Hardware::Receiver::Command::RStart, 0, 3}))
-              + frame(*Assistant::receiversHardwareIdentifiers().begin(), 41, false,
+          frame(Hardware::Receiver::Property::BroadcastHardwareIdentifier, 40, true,
+                bytes({Hardware::Receiver::Command::RStart, 0, 3}))
+              + frame(*std::min_element(receivers.begin(), receivers.end()), 41, false,
                       bytes({Hardware::Receiver::Message::RSample, 0xff, 0xff, 0xfe})));
     write("fuzz_can_frames", QStringLiteral("empty-and-long"),
           frame(5, 50, false, {}) + frame(0x1fffffff, 51, true, QByteArray(12, char(0x5a))));
@@ -174,10 +179,12 @@ void sampleSeeds()
     write("fuzz_samples", QStringLiteral("raw-extremes"), raw);
     write("fuzz_samples", QStringLiteral("converted"), converted);
     write("fuzz_samples", QStringLiteral("missing-factor"),
-          header(every, 1, true, quint16(every & ~1u), 2.0f) + sample(receivers.last(), 5) + sample(receivers.first(), 5));
+          header(every, 1, true, quint16(every & ~1u), 2.0f) + sample(receivers.last(), 5)
+              + sample(receivers.first(), 5));
     write("fuzz_samples", QStringLiteral("foreign-frames"),
           header(1, 1, false, 0, 0.0f) + sample(200, 1) + QByteArray::fromHex("00") + QByteArray::fromHex("0001")
-              + QByteArray::fromHex("03") + QByteArray::fromHex("4a0000") + sample(receivers.first(), 1) + sample(receivers.first(), 2));
+              + QByteArray::fromHex("03") + QByteArray::fromHex("4a0000") + sample(receivers.first(), 1)
+              + sample(receivers.first(), 2));
 }
 
 } // namespace

@@ -109,7 +109,8 @@ CommandTask commandTask(Random& random, quint32 identifier)
     case 2:
         return CommandTask(identifier, "smSupplyVoltage", QByteArray(1, char(0)), pause);
     case 3:
-        return CommandTask(identifier, "rxSet", QByteArray(1, char(anyReceiver(random))) + char(random.below(2)), pause);
+        return CommandTask(identifier, "rxSet", QByteArray(1, char(anyReceiver(random))) + char(random.below(2)),
+                           pause);
     case 4:
         return CommandTask(identifier, "swReset", QByteArray(1, char(0)), pause);
     default:
@@ -461,7 +462,10 @@ void Soak::take(const Report& report)
         return;
     }
     if (++sent->answers > 1)
-        violation(QStringLiteral("task %1 (%2) answered %3 times").arg(identifier).arg(rowName(sent->code)).arg(sent->answers));
+        violation(QStringLiteral("task %1 (%2) answered %3 times")
+                      .arg(identifier)
+                      .arg(rowName(sent->code))
+                      .arg(sent->answers));
     const qint64 took = m_clock.elapsed() - sent->at;
     if (took > sent->bound && !sent->overdue)
         violation(QStringLiteral("task %1 (%2) answered after %3 ms, bound %4 ms")
@@ -496,7 +500,8 @@ void Soak::collect(int milliseconds)
     QElapsedTimer clock;
     clock.start();
     do {
-        const std::unique_ptr<Report> report = m_client->waitForReport(int(qMax<qint64>(1, milliseconds - clock.elapsed())));
+        const int left = int(qMax<qint64>(1, milliseconds - clock.elapsed()));
+        const std::unique_ptr<Report> report = m_client->waitForReport(left);
         if (report == nullptr)
             break;
         take(*report);
