@@ -54,6 +54,8 @@ constexpr quint8 ErrorCode = 4;
 // Steps between two checks that the server serves, and between two memory readings.
 constexpr int ProbeInterval = 250;
 constexpr int MemoryInterval = 20;
+// How long a recovery may go on after its last cause: a supply reset alone settles for five seconds.
+constexpr qint64 RecoveryBound = 30000;
 
 class Random
 {
@@ -291,6 +293,12 @@ private:
     int m_violationCount = 0;
     QVector<qint64> m_memory;
     int m_probes = 0;
+    // A run of "Running system recovery" refusals: when it began, and when a cancel or a fault last gave
+    // cause for one. It must end soon after its last cause.
+    qint64 m_refusedSince = -1;
+    qint64 m_lastCause = 0;
+    int m_recoveries = 0;
+    qint64 m_longestRecovery = 0;
     // The last report said a recovery runs: a client lets it end, mostly.
     bool m_recovering = false;
 };
@@ -349,6 +357,7 @@ void Soak::sendCancel()
     for (const quint32 pending : qAsConst(m_pending))
         m_sent[pending].mayDrop = true;
     m_cancels.insert(identifier, {m_clock.elapsed(), m_pending});
+    m_lastCause = m_clock.elapsed();
     ++m_count;
     ++m_tasksByCode[QStringLiteral("cancel")];
     m_client->send(CancelTask(identifier));
@@ -373,6 +382,7 @@ void Soak::injectFault()
     namespace S = Hardware::SupplyManager;
     const quint8 module = anyModule(m_random);
     const int steps = m_random.between(3, 40);
+    m_lastCause = m_clock.elapsed();
     switch (m_random.below(7)) {
     case 0:
         m_sim.module(0, module).silent();
@@ -431,6 +441,19 @@ void Soak::take(const Report& report)
                                           : rowName(report.code()) + QStringLiteral(" report");
     ++m_reportsByKind[kind];
     m_recovering = error != nullptr && kind == Hardware::ServerSide::Error::RunningSystemRecovery();
+    const qint64 now = m_clock.elapsed();
+    if (m_recovering) {
+        if (m_refusedSince < 0)
+            m_refusedSince = now;
+        if (now - m_lastCause > RecoveryBound && now - m_refusedSince > RecoveryBound) {
+            violation(QStringLiteral("a recovery still runs %1 ms after its last cause").arg(now - m_lastCause));
+            m_refusedSince = now;
+        }
+    } else if (m_refusedSince >= 0 && report.code() != CancelCode) {
+        ++m_recoveries;
+        m_longestRecovery = qMax(m_longestRecovery, now - m_refusedSince);
+        m_refusedSince = -1;
+    }
 
     if (report.code() == CancelCode) {
         const auto cancel = m_cancels.find(identifier);
@@ -577,6 +600,9 @@ void Soak::step(int index)
 {
     m_step = index;
     endFaults(false);
+    // A module fault that still holds may keep a recovery from ending.
+    if (!m_faultsUntil.isEmpty())
+        m_lastCause = m_clock.elapsed();
     const int action = m_random.below(1000);
     if (action < 640) {
         sendTask(anyRow(m_random));
@@ -651,7 +677,8 @@ void Soak::summary(qint64 elapsed)
     int tasks = 0;
     for (const int count : m_tasksByCode)
         tasks += count;
-    std::printf("soak: %d tasks in %.1f s, %d probes\n", tasks, double(elapsed) / 1000.0, m_probes);
+    std::printf("soak: %d tasks in %.1f s, %d probes; %d recoveries ended, the longest refused tasks for %lld ms\n",
+                tasks, double(elapsed) / 1000.0, m_probes, m_recoveries, m_longestRecovery);
     print("tasks by code", m_tasksByCode);
     print("reports by kind", m_reportsByKind);
     print("faults by kind", m_faultsByKind);
