@@ -7,6 +7,7 @@
 // Usage: soak [TASKS] [SEED]
 
 #include "ModuleSim.h"
+#include "SimGround.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
 
@@ -264,6 +265,8 @@ private:
     const int m_tasks;
     Random m_random;
     ModuleSim m_sim;
+    // The half-space under the electrode line, so that measurements have something to measure.
+    SimGround m_ground;
     std::unique_ptr<ServerProcess> m_server;
     std::unique_ptr<TestClient> m_client;
     QElapsedTimer m_clock;
@@ -316,6 +319,7 @@ bool Soak::start()
         std::fprintf(stderr, "soak: the simulator cannot listen\n");
         return false;
     }
+    m_ground.attach(m_sim);
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), QStringLiteral("serversidetest"));
     environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
