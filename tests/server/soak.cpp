@@ -122,8 +122,8 @@ CommandTask commandTask(Random& random, quint32 identifier)
 }
 
 // One row per task code: how often it is sent, how long its answer may take, and a random task with
-// mostly valid parameters. The codes whose workers are not built yet are answered "Invalid task" at once;
-// their rows only need truer parameters and bounds once they are.
+// mostly valid parameters. The codes whose workers are not built yet (9, 13, 14) are answered "Invalid
+// task" at once; their rows only need truer parameters and bounds once they are.
 struct Row
 {
     quint8 code;
@@ -153,9 +153,15 @@ const QVector<Row>& rows()
         {6, "hubs", 2, 10000, [](Random& r, quint32 id) { return task(HubsTask(id, quint8(r.between(1, 2)))); }},
         {7, "initialize", 2, 20000,
          [](Random& r, quint32 id) { return task(InitializeTask(id, 0, r.chance(30), {})); }},
-        {8, "lab", 2, 30000,
+        {8, "lab", 3, 60000,
          [](Random& r, quint32 id) {
-             return task(LabTask(id, LabTask::Test(r.between(1, 4)), {}, {}, 0, anyModule(r), 0, 24,
+             // The module tests on a module of the kind each takes; relays of one block, an odd span apart.
+             const auto test = LabTask::Test(r.between(1, 4));
+             const QList<quint8> switches = Assistant::switchesHardwareIdentifiers().values();
+             const quint8 module = test == LabTask::Test::ModuleReceiverTest ? anyReceiver(r)
+                                   : test == LabTask::Test::ModuleSwitchTest ? switches.at(r.below(switches.size()))
+                                                                             : anyModule(r);
+             return task(LabTask(id, test, {{quint8(r.below(4)), quint8(r.below(24))}}, {}, 0, module, 0, 23,
                                  quint16(r.between(1, 3)), 100, 100, 4, quint16(r.between(51, 2047)), true,
                                  r.chance(50), false));
          }},
