@@ -315,8 +315,10 @@ private:
 void Soak::violation(const QString& text)
 {
     ++m_violationCount;
+    const QString line = QStringLiteral("step %1: %2").arg(m_step).arg(text);
+    std::fprintf(stderr, "soak: violation at %s\n", qPrintable(line));
     if (m_violations.size() < 30)
-        m_violations.append(QStringLiteral("step %1: %2").arg(m_step).arg(text));
+        m_violations.append(line);
 }
 
 bool Soak::start()
