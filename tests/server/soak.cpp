@@ -143,7 +143,8 @@ const QVector<Row>& rows()
 {
     static const QVector<Row> table = {
         {1, "command", 60, 5000, [](Random& r, quint32 id) { return task(commandTask(r, id)); }},
-        {2, "engine", 2, 10000,
+        // A pulse exercise holds its pulse for 11 s before it reports.
+        {2, "engine", 2, 20000,
          [](Random& r, quint32 id) {
              return task(EngineTask(id, EngineTask::Exercise(r.below(5)), quint16(r.between(51, 2047))));
          }},
