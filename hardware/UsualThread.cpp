@@ -603,6 +603,23 @@ bool UsualThread::rxConvert(quint8 hardwareIdentifier, int raw, float& value)
     return true;
 }
 
+bool UsualThread::rxTake(const QList<QCanBusFrame>& frames, ReceiversData& receiversData, bool convert)
+{
+    for (const QCanBusFrame& frame : frames) {
+        const quint8 receiver = quint8(frame.frameId());
+        const QByteArray data = frame.payload();
+        if (!Assistant::validateReceiverHardwareIdentifier(receiver) || data.size() != SampleLength
+            || quint8(data.at(0)) != Receiver::Message::RSample)
+            continue;
+        const int raw = signed24(data);
+        float value = float(raw);
+        if (convert && !rxConvert(receiver, raw, value))
+            return false;
+        receiversData.addReceiverDatum(receiver, value);
+    }
+    return true;
+}
+
 bool UsualThread::rxGet(ReceiversData& receiversData, quint16 t, bool convert)
 {
     quint8 incomplete = BroadcastIdentifier;
@@ -615,18 +632,8 @@ bool UsualThread::rxGet(ReceiversData& receiversData, quint16 t, bool convert)
         const QList<QCanBusFrame> frames = canBusFrameBuffer();
         if (frames.isEmpty())
             continue;
-        for (const QCanBusFrame& frame : frames) {
-            const quint8 receiver = quint8(frame.frameId());
-            const QByteArray data = frame.payload();
-            if (!Assistant::validateReceiverHardwareIdentifier(receiver) || data.size() != SampleLength
-                || quint8(data.at(0)) != Receiver::Message::RSample)
-                continue;
-            const int raw = signed24(data);
-            float value = float(raw);
-            if (convert && !rxConvert(receiver, raw, value))
-                return false;
-            receiversData.addReceiverDatum(receiver, value);
-        }
+        if (!rxTake(frames, receiversData, convert))
+            return false;
         // Once per batch: a receiver may still be short, or have sent one too many.
         if (receiversData.full(incomplete))
             return true;

@@ -99,6 +99,9 @@ protected:
 
     // Samples.
     bool rxConvert(quint8 hardwareIdentifier, int raw, float& value);
+    // One batch of received frames into the acquisition: anything but a sample of a receiver is skipped.
+    // False, with the error text set, when a sample cannot be converted.
+    bool rxTake(const QList<QCanBusFrame>& frames, ReceiversData& receiversData, bool convert);
     bool rxGet(ReceiversData& receiversData, quint16 t, bool convert);
 
     // Common steps of the procedures; their diagnostics name the worker's class.

@@ -1,5 +1,6 @@
 # Sourced by run.sh and test.sh: installs what the build needs when it is missing, then builds out of tree.
-# BUILD_DIR selects the build folder; SERVERSIDE_SANITIZE=1 builds with ASan and UBSan.
+# BUILD_DIR selects the build folder; SERVERSIDE_SANITIZE=1 builds with ASan and UBSan. A script with other
+# needs sets PREPARE_PACKAGES (more packages) and PREPARE_INSTALL_ONLY=1 (no build here).
 set -euo pipefail
 
 # A tree built already is taken as it stands: nothing is installed, configured or built. The test of run.sh
@@ -12,6 +13,8 @@ fi
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(cmake ninja-build g++ qtbase5-dev libqt5serialbus5-dev libqt5serialbus5-plugins qttools5-dev-tools)
+read -r -a more <<<"${PREPARE_PACKAGES:-}"
+packages+=("${more[@]}")
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -23,6 +26,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ "${PREPARE_INSTALL_ONLY:-0}" = 1 ] && return 0
 
 sanitize=OFF
 [ "${SERVERSIDE_SANITIZE:-0}" = 1 ] && sanitize=ON

@@ -1,5 +1,5 @@
-// How long a default resistivity measurement takes against the simulator, beside the time its pulses and
-// pauses need by the settings. Not a test: run it by hand, best inside tests/isolate.
+// How long a default resistivity measurement takes against the simulator, beside the physical time that
+// its settings and the workers' fixed pauses ask for, step by step. Not a test: scripts/bench.sh runs it.
 
 #include "SystemBench.h"
 #include "SimGround.h"
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -48,13 +49,41 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // The defaults of a fresh server, at 50 samples per second.
+    // The defaults of a fresh server, at 50 samples per second, and the fixed pauses of the steps: what
+    // the measurement needs however fast the bus and the server are.
     const Settings* settings = Settings::instance();
     const double period = 20.0;
+    constexpr double StartPause = 5;
+    constexpr double SwitchPause = 10;
+    constexpr double SettlePause = 10;
+    constexpr double TransmitterPause = 10;
+    constexpr double StartTime = 40; // a test pulse
+    constexpr double MinPause = 20;  // after a discharge
     const double pulse = settings->pulseDelay() + settings->pulseSamples() * period;
-    const double pause = settings->pauseDelay() + settings->pauseSamples() * period;
-    const double nominal = eri->cycles() * (pulse + pause);
-    std::printf("%d half-cycles of %g ms pulse and %g ms pause: %g ms; the whole task took %lld ms (%.2f times)\n",
-                eri->cycles(), pulse, pause, nominal, static_cast<long long>(wall), wall / nominal);
+    const double pause = settings->pauseSamples() > 0
+                             ? settings->pauseDelay() + settings->pauseSamples() * period + MinPause
+                             : settings->pauseDelay();
+    struct Step
+    {
+        const char* what;
+        double ms;
+    };
+    const std::vector<Step> steps = {
+        {"worker start", StartPause},
+        {"receivers and switches reset, before and after (2 x 2 switch pauses)", 4 * SwitchPause},
+        {"switches set: settle and apply", SettlePause + SwitchPause},
+        {"transmitter to the test index", TransmitterPause},
+        {"test pulses: 3 samples, 2 pulses, 2 pauses", 3 * period + 2 * StartTime + 2 * MinPause},
+        {"transmitter to the measuring index", SettlePause},
+        {"half-cycles", eri->cycles() * (pulse + pause)},
+    };
+    double physical = 0;
+    for (const Step& step : steps) {
+        std::printf("  %-72s %8.0f ms\n", step.what, step.ms);
+        physical += step.ms;
+    }
+    std::printf("%d half-cycles of %g ms pulse and %g ms pause; physical time %g ms; the whole task took %lld ms "
+                "(%.2f times)\n",
+                eri->cycles(), pulse, pause, physical, static_cast<long long>(wall), wall / physical);
     return 0;
 }

@@ -1,0 +1,47 @@
+#pragma once
+// Reads a fuzz input from the front, field by field; past the end every field reads as zero or empty, so
+// that any input is a whole case. The seed writer lays its fields out in the same order, big-endian.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+
+class FuzzInput
+{
+public:
+    FuzzInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool atEnd() const { return m_position >= m_size; }
+    size_t left() const { return m_size - m_position; }
+
+    quint8 byte() { return atEnd() ? 0 : m_data[m_position++]; }
+    quint16 u16() { return quint16((byte() << 8) | byte()); }
+    quint32 u32() { return (quint32(u16()) << 16) | u16(); }
+    QByteArray bytes(size_t count)
+    {
+        const size_t taken = count < left() ? count : left();
+        const QByteArray result(reinterpret_cast<const char*>(m_data + m_position), int(taken));
+        m_position += taken;
+        return result;
+    }
+    QByteArray rest() { return bytes(left()); }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_position = 0;
+};
+
+// The writer's side of the same layout.
+inline void putU16(QByteArray& out, quint16 value)
+{
+    out.append(char(value >> 8)).append(char(value & 0xff));
+}
+
+inline void putU32(QByteArray& out, quint32 value)
+{
+    putU16(out, quint16(value >> 16));
+    putU16(out, quint16(value & 0xffff));
+}

@@ -1,0 +1,278 @@
+// The task server's receive path as a client's socket feeds it: the real Server on a real loopback
+// connection, in this process, with no CAN device (the plug-in named below does not exist), so that every
+// task with a good digest and a known code is answered at once: a cancel with its report, any other with
+// "Can not access data bus". The bytes arrive in the chunks the input chooses. Whatever they hold, every
+// record that the delimiters cut, whose digest holds and whose code has a task, is answered once, in
+// order, with its identifier; nothing else is answered; and every record written back is whole.
+// Runs in a private network namespace when it can, so that the fixed port cannot meet another server.
+//
+// Input: operations until the end, each a byte (modulo 5) and its fields:
+//   0 raw bytes (count byte, bytes); 1 a task record (code, u16 count, body) with its digest;
+//   2 the same with a broken digest; 3 a delimiter alone; 4 a chunk boundary here.
+
+#include "FuzzInput.h"
+
+#include "records/CancelTask.h"
+#include "records/ErrorReport.h"
+#include "records/Report.h"
+#include "records/Reports.h"
+#include "records/Task.h"
+#include "records/Tasks.h"
+#include "hardware/Hardware.h"
+#include "server/Customize.h"
+#include "server/Server.h"
+#include "server/ServerSide.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray& Delimiter = ServerSide::Property::Delimiter;
+constexpr quint32 SentinelIdentifier = 0x5e5e5e5e;
+constexpr int AnswerTimeout = 5000;
+
+[[noreturn]] void fail(const QString& what)
+{
+    std::fprintf(stderr, "server receive: %s\n", qPrintable(what));
+    std::abort();
+}
+
+void privateLoopback()
+{
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0)
+        return;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    if (fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
+        request.ifr_flags |= IFF_UP | IFF_RUNNING;
+        ::ioctl(fd, SIOCSIFFLAGS, &request);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QByteArray payloadOf(quint8 code, const QByteArray& body)
+{
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    Customize::customizeDataStream(&stream);
+    stream << qint8(code) << body;
+    return payload;
+}
+
+QByteArray recordOf(const QByteArray& payload, bool brokenDigest)
+{
+    QByteArray hash = QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+    if (brokenDigest)
+        hash[0] = char(hash.at(0) ^ 0x01);
+    QByteArray record;
+    QDataStream stream(&record, QIODevice::WriteOnly);
+    Customize::customizeDataStream(&stream);
+    stream << payload << hash << Delimiter;
+    return record;
+}
+
+// The code and body of a cut record, when its digest holds.
+bool checkedBody(const QByteArray& record, quint8& code, QByteArray& body)
+{
+    QDataStream stream(record);
+    Customize::customizeDataStream(&stream);
+    QByteArray payload;
+    QByteArray hash;
+    stream >> payload >> hash;
+    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256))
+        return false;
+    QDataStream payloadStream(payload);
+    Customize::customizeDataStream(&payloadStream);
+    qint8 signedCode = 0;
+    payloadStream >> signedCode >> body;
+    code = quint8(signedCode);
+    return true;
+}
+
+struct Answer
+{
+    quint8 code;
+    quint32 identifier;
+    quint8 taskCode;
+};
+
+// What the server must answer for one cut record: nothing, or a report of this code and identifier.
+bool expectedAnswer(const QByteArray& record, Answer& answer)
+{
+    quint8 code = 0;
+    QByteArray body;
+    if (!checkedBody(record, code, body))
+        return false;
+    const std::unique_ptr<Task> task = Tasks::create(code);
+    if (task == nullptr)
+        return false;
+    task->fromByteArray(body);
+    answer = {quint8(code == 0 ? 0 : 4), task->identifier(), code};
+    return true;
+}
+
+// Cuts at every delimiter, as a reader of the whole stream at once would.
+QList<QByteArray> cut(const QByteArray& stream)
+{
+    QList<QByteArray> records;
+    int start = 0;
+    for (int position; (position = stream.indexOf(Delimiter, start)) >= 0; start = position + Delimiter.size())
+        records.append(stream.mid(start, position - start));
+    return records;
+}
+
+struct Case
+{
+    QByteArray stream;
+    QList<int> cuts;
+};
+
+Case build(FuzzInput& input)
+{
+    Case result;
+    while (!input.atEnd()) {
+        const int operation = input.byte() % 5;
+        switch (operation) {
+        case 0:
+            result.stream += input.bytes(input.byte());
+            break;
+        case 1:
+        case 2: {
+            const bool broken = operation == 2;
+            const quint8 code = input.byte();
+            const QByteArray body = input.bytes(input.u16());
+            result.stream += recordOf(payloadOf(code, body), broken);
+            break;
+        }
+        case 3:
+            result.stream += Delimiter;
+            break;
+        default:
+            result.cuts.append(result.stream.size());
+            break;
+        }
+    }
+    // A delimiter ends whatever was left open, and the sentinel's report tells that all before it is read.
+    result.stream += Delimiter;
+    result.stream += recordOf(payloadOf(0, CancelTask(SentinelIdentifier).toByteArray()), false);
+    return result;
+}
+
+void pump()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    // Outside exec() the server's closed sockets are only deleted when asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void checkReport(const QByteArray& record, const Answer& expected)
+{
+    quint8 code = 0;
+    QByteArray body;
+    if (!checkedBody(record, code, body))
+        fail(QStringLiteral("a report with a broken digest"));
+    const std::unique_ptr<Report> report = Reports::create(code);
+    if (report == nullptr || code != expected.code)
+        fail(QStringLiteral("report code %1 where %2 is due").arg(int(code)).arg(expected.code));
+    report->fromByteArray(body);
+    if (report->identifier() != expected.identifier)
+        fail(QStringLiteral("report for %1 where %2 is due").arg(report->identifier()).arg(expected.identifier));
+    if (report->toByteArray() != body)
+        fail(QStringLiteral("a report body that does not decode to itself"));
+    if (expected.code == 4) {
+        const QString due = Hardware::ServerSide::Error::CanNotAccessDataBus()
+                            + QStringLiteral("\nCore::performTask, taskCode == %1, ").arg(expected.taskCode);
+        const QString text = static_cast<const ErrorReport*>(report.get())->errorString();
+        if (!text.startsWith(due))
+            fail(QStringLiteral("error text \"%1\"").arg(text));
+    }
+}
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    privateLoopback();
+    qputenv("SERVERSIDE_CAN_PLUGIN", "serverside-fuzz-nodevice");
+    qInstallMessageHandler(quiet);
+    static int argc = 1;
+    static char name[] = "fuzz_server_receive";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+    static Server* const server = new Server;
+    Q_UNUSED(server)
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput input(data, size);
+    const Case current = build(input);
+
+    QList<Answer> expected;
+    for (const QByteArray& record : cut(current.stream)) {
+        Answer answer{};
+        if (expectedAnswer(record, answer))
+            expected.append(answer);
+    }
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, ServerSide::Property::Port);
+    if (!client.waitForConnected(AnswerTimeout))
+        fail(QStringLiteral("no connection: %1").arg(client.errorString()));
+    pump();
+    int from = 0;
+    QList<int> cuts = current.cuts;
+    cuts.append(current.stream.size());
+    for (const int to : cuts) {
+        if (to <= from)
+            continue;
+        client.write(current.stream.mid(from, to - from));
+        client.flush();
+        pump();
+        from = to;
+    }
+
+    QByteArray received;
+    QList<QByteArray> reports;
+    QElapsedTimer clock;
+    clock.start();
+    while (reports.size() < expected.size()) {
+        if (clock.elapsed() > AnswerTimeout)
+            fail(QStringLiteral("%1 reports where %2 are due").arg(reports.size()).arg(expected.size()));
+        pump();
+        if (client.bytesAvailable() == 0)
+            client.waitForReadyRead(1);
+        received += client.readAll();
+        reports = cut(received);
+    }
+    for (int i = 0; i < expected.size(); ++i)
+        checkReport(reports[i], expected[i]);
+    // Anything after the sentinel's report would answer a record that was never cut.
+    pump();
+    received += client.readAll();
+    if (cut(received).size() != expected.size())
+        fail(QStringLiteral("a report beyond the ones due"));
+    client.abort();
+    pump();
+    return 0;
+}
