@@ -225,6 +225,9 @@ double SimInstrument::nextSampleTime() const
 QList<SimInstrument::Sample> SimInstrument::takeSamples(double time, SampleSource& source, SimSetup& setup)
 {
     QMutexLocker locker(&m_mutex);
+    // Sent now, not at the horizon: a sample taken a little early must not look sent after a stop that
+    // reaches the hub in between.
+    const double sentAt = now();
     QList<Sample> samples;
     bool fromSource = false;
     for (Run& run : m_runs) {
@@ -246,7 +249,7 @@ QList<SimInstrument::Sample> SimInstrument::takeSamples(double time, SampleSourc
             fromSource = fromSource || sample.fromSource;
             samples.append(sample);
             if (m_acquisition >= 0)
-                m_acquisitions[m_acquisition].sent[run.receiver].append(time);
+                m_acquisitions[m_acquisition].sent[run.receiver].append(sentAt);
         }
     }
     std::stable_sort(samples.begin(), samples.end(),
