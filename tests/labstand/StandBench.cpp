@@ -1,0 +1,93 @@
+#include "StandBench.h"
+
+#include "records/ErrorReport.h"
+#include "records/InitializeTask.h"
+
+namespace {
+
+constexpr quint8 InitializeCode = 7;
+constexpr quint8 StandCode = 14;
+constexpr quint8 OutputCurrentReceiver = 4;
+
+QString line(const SimFrame& frame)
+{
+    const QByteArray payload = frame.payload();
+    const SimCodes::Exchange* exchange = payload.isEmpty() ? nullptr : SimCodes::exchange(quint8(payload.at(0)));
+    QStringList words{QString::number(frame.frameId())};
+    words.append(exchange != nullptr ? QString::fromLatin1(exchange->name) : QStringLiteral("?"));
+    const int first = exchange == nullptr ? 1 : exchange->identified ? 2 : 1;
+    for (int i = first; i < payload.size(); ++i)
+        words.append(QString::number(quint8(payload.at(i))));
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+bool StandBench::start(bool toolBoard)
+{
+    if (!m_bench.startSimulator())
+        return false;
+    renew();
+    return m_bench.startServer(toolBoard);
+}
+
+void StandBench::stop()
+{
+    m_bench.reset();
+}
+
+void StandBench::renew()
+{
+    sim().reset();
+    m_stand.reset();
+    m_stand.attach(sim());
+}
+
+bool StandBench::prepare(float currentFactor)
+{
+    sim().receiver(OutputCurrentReceiver).setFactor(currentFactor);
+    m_stand.setFactor(OutputCurrentReceiver, currentFactor);
+    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
+    sim().clear();
+    return initialized != nullptr && initialized->code() == InitializeCode;
+}
+
+std::unique_ptr<StandReport> StandBench::run(const StandTask& task, QString* error)
+{
+    std::unique_ptr<Report> report = m_bench.answer(task, 30000);
+    if (error != nullptr) {
+        const auto* errorReport = reportAs<ErrorReport>(report);
+        *error = errorReport != nullptr ? errorReport->errorString() : QString();
+    }
+    if (report == nullptr || report->code() != StandCode)
+        return nullptr;
+    return std::unique_ptr<StandReport>(static_cast<StandReport*>(report.release()));
+}
+
+QStringList StandBench::story(const QSet<quint8>& modules)
+{
+    QStringList lines;
+    for (const auto& entry : timedStory(modules))
+        lines.append(entry.second);
+    return lines;
+}
+
+QList<QPair<double, QString>> StandBench::timedStory(const QSet<quint8>& modules)
+{
+    QList<QPair<double, QString>> lines;
+    for (const SimFrame& frame : m_bench.sim().received()) {
+        if (frame.frameId() < 256 && modules.contains(quint8(frame.frameId())))
+            lines.append({frame.time, line(frame)});
+    }
+    return lines;
+}
+
+QList<double> StandBench::times(quint8 module, quint8 command)
+{
+    QList<double> result;
+    for (const SimFrame& frame : m_bench.sim().received()) {
+        if (frame.frameId() == module && !frame.payload().isEmpty() && quint8(frame.payload().at(0)) == command)
+            result.append(frame.time);
+    }
+    return result;
+}
