@@ -1,5 +1,7 @@
 #include "SimStand.h"
 
+#include "SimRaw.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -9,8 +11,6 @@ namespace {
 
 constexpr double MaxVoltageIndex = 2047.0;
 constexpr double FullScaleVoltage = 500000.0; // mV
-constexpr qint32 MaxRaw = 8388607;
-constexpr qint32 MinRaw = -8388608;
 constexpr quint8 CurrentLine = 0;
 
 } // namespace
@@ -200,6 +200,5 @@ qint32 SimStand::sample(quint8 receiver, const SimSetup& setup)
         QMutexLocker locker(&m_mutex);
         factor = m_model.factors.value(receiver, 1.0f);
     }
-    const double raw = std::round(value / double(factor));
-    return qint32(qBound(double(MinRaw), raw, double(MaxRaw)));
+    return SimRaw::sample(value, factor);
 }
