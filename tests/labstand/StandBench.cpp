@@ -8,6 +8,8 @@ namespace {
 constexpr quint8 InitializeCode = 7;
 constexpr quint8 StandCode = 14;
 constexpr quint8 OutputCurrentReceiver = 4;
+constexpr quint8 Transmitter = 1;
+constexpr quint8 Broadcast = 255;
 
 QString line(const SimFrame& frame)
 {
@@ -43,12 +45,14 @@ void StandBench::renew()
     m_stand.attach(sim());
 }
 
-bool StandBench::prepare(float currentFactor)
+bool StandBench::prepare(float currentFactor, quint8 locale)
 {
     sim().receiver(OutputCurrentReceiver).setFactor(currentFactor);
     m_stand.setFactor(OutputCurrentReceiver, currentFactor);
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
+    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
     sim().clear();
+    if (const auto* error = reportAs<ErrorReport>(initialized))
+        qWarning("initialisation failed: %s", qPrintable(error->errorString()));
     return initialized != nullptr && initialized->code() == InitializeCode;
 }
 
@@ -62,6 +66,11 @@ std::unique_ptr<StandReport> StandBench::run(const StandTask& task, QString* err
     if (report == nullptr || report->code() != StandCode)
         return nullptr;
     return std::unique_ptr<StandReport>(static_cast<StandReport*>(report.release()));
+}
+
+QSet<quint8> StandBench::storyModules()
+{
+    return {Module, Transmitter, Broadcast};
 }
 
 QStringList StandBench::story(const QSet<quint8>& modules)
@@ -90,4 +99,26 @@ QList<double> StandBench::times(quint8 module, quint8 command)
             result.append(frame.time);
     }
     return result;
+}
+
+QList<double> StandBench::gapsAfter(const QString& line)
+{
+    const auto story = timedStory();
+    QList<double> gaps;
+    for (int i = 0; i + 1 < story.size(); ++i) {
+        if (story[i].second == line)
+            gaps.append(story[i + 1].first - story[i].first);
+    }
+    return gaps;
+}
+
+bool StandBench::within(const QList<double>& gaps, double least, double most)
+{
+    for (const double gap : gaps) {
+        if (gap < least || gap >= most) {
+            qWarning("gap of %.3f ms outside [%.0f, %.0f)", gap, least, most);
+            return false;
+        }
+    }
+    return !gaps.isEmpty();
 }

@@ -25,19 +25,27 @@ public:
     void stop();
     // Sound modules on the stand's defaults, with the stand as the receivers' sample source.
     void renew();
-    // Initialises the server with the factor that receiver 4 reports, then empties the log.
-    bool prepare(float currentFactor);
+    // Initialises the server with the factor that receiver 4 reports and the locale's language, then
+    // empties the log.
+    bool prepare(float currentFactor, quint8 locale = 0);
 
     // The stand report that answers the task, or null with the error text in error.
     std::unique_ptr<StandReport> run(const StandTask& task, QString* error = nullptr);
 
     // The commands to these modules in order, as "module name data bytes": "2 SCfg 0 1". The command
     // identifier is left out.
-    QStringList story(const QSet<quint8>& modules);
+    QStringList story(const QSet<quint8>& modules = storyModules());
     // Arrival times of every command with that code to that module, in order.
     QList<double> times(quint8 module, quint8 command);
     // Arrival times of the frames to these modules, each with its story line.
-    QList<QPair<double, QString>> timedStory(const QSet<quint8>& modules);
+    QList<QPair<double, QString>> timedStory(const QSet<quint8>& modules = storyModules());
+    // What a stand test's story is told of: the module under test, the transmitter and the broadcast.
+    static QSet<quint8> storyModules();
+
+    // The gaps from each frame of the story with this line to the frame after it.
+    QList<double> gapsAfter(const QString& line);
+    // Whether there are gaps and each lies in [least, most).
+    static bool within(const QList<double>& gaps, double least, double most);
 
     ProcedureBench& bench() { return m_bench; }
     ModuleSim& sim() { return m_bench.sim(); }

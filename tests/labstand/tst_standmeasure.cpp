@@ -17,7 +17,6 @@ using Test = StandTask::Test;
 constexpr quint8 Module = StandBench::Module;
 constexpr quint8 Transmitter = 1;
 constexpr quint8 OutputCurrentReceiver = 4;
-constexpr quint8 Broadcast = 255;
 constexpr quint16 Time = 50;
 
 StandTask contacts(quint8 relay, quint16 cycles)
@@ -67,7 +66,6 @@ private slots:
     void insulationLostSample();
 
 private:
-    QList<double> gapsAfter(const QString& line);
 
     StandBench m_bench;
 };
@@ -87,17 +85,6 @@ void StandMeasureTest::cleanupTestCase()
     m_bench.stop();
 }
 
-QList<double> StandMeasureTest::gapsAfter(const QString& line)
-{
-    const auto story = m_bench.timedStory({Module, Transmitter, Broadcast});
-    QList<double> gaps;
-    for (int i = 0; i + 1 < story.size(); ++i) {
-        if (story[i].second == line)
-            gaps.append(story[i + 1].first - story[i].first);
-    }
-    return gaps;
-}
-
 void StandMeasureTest::contactSound()
 {
     // 10258.916 mV over 0.1 ohm of contact and the stand's 10 ohms: 1015.734 mA at a factor of 0.001.
@@ -112,17 +99,15 @@ void StandMeasureTest::contactSound()
     QStringList expected{"1 Ping", "2 SReset", "1 TSet 0 42"};
     for (int cycle = 0; cycle < 3; ++cycle)
         expected << contactCycle(5);
-    QCOMPARE(m_bench.story({Module, Transmitter, Broadcast}), expected);
+    QCOMPARE(m_bench.story(), expected);
     // Only the output-current receiver samples.
     for (quint8 receiver = 4; receiver <= 15; ++receiver)
         QCOMPARE(m_bench.sim().receiver(receiver).on(), receiver == OutputCurrentReceiver);
     // The relay settles for the task's time before each pulse, and 10 ms after each reset.
-    for (const double gap : gapsAfter("2 SApply"))
-        QVERIFY2(gap >= Time && gap < Time + 15, qPrintable(QString::number(gap)));
-    const QList<double> afterReset = gapsAfter("2 SReset").mid(1);
+    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
+    const QList<double> afterReset = m_bench.gapsAfter("2 SReset").mid(1);
     QCOMPARE(afterReset.size(), 2);
-    for (const double gap : afterReset)
-        QVERIFY2(gap >= 10 && gap < 25, qPrintable(QString::number(gap)));
+    QVERIFY(StandBench::within(afterReset, 10, 25));
 }
 
 void StandMeasureTest::contactLargestReading()
@@ -168,22 +153,15 @@ void StandMeasureTest::insulationSound()
     QCOMPARE(report->resistance(), 0.0f);
 
     const QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(9, true) + insulationPair(10, true);
-    QCOMPARE(m_bench.story({Module, Transmitter, Broadcast}), expected);
+    QCOMPARE(m_bench.story(), expected);
     // The task's time after the first reset, after each apply and after each reset; the transmitter's
     // start before each reading and its discharge after it.
     const double firstReset = m_bench.times(Module, SimCodes::Command::SReset).first();
     QVERIFY(m_bench.times(OutputCurrentReceiver, SimCodes::Command::RSet).first() - firstReset >= Time);
-    const auto within = [](const QList<double>& gaps, double least, double most) {
-        for (const double gap : gaps) {
-            if (gap < least || gap >= most)
-                return false;
-        }
-        return !gaps.isEmpty();
-    };
-    QVERIFY(within(gapsAfter("2 SApply"), Time, Time + 15));
-    QVERIFY(within(gapsAfter("2 SReset").mid(1), Time, Time + 15));
-    QVERIFY(within(gapsAfter("1 TAB"), 40, 55));
-    QVERIFY(within(gapsAfter("1 TDischarge"), 20, 35));
+    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
+    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SReset").mid(1), Time, Time + 15));
+    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TAB"), 40, 55));
+    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TDischarge"), 20, 35));
 }
 
 void StandMeasureTest::insulationFaulty()
@@ -198,11 +176,11 @@ void StandMeasureTest::insulationFaulty()
     QCOMPARE(report->text(), QStringLiteral("FAIL\n 0 -  1:     9999.999 MOhm [OK]\n 1 -  2:        0.005 MOhm [FAIL]"
                                             "\n 2 -  3:      499.817 MOhm [FAIL]"));
 
-    const QStringList story = m_bench.story({Module, Transmitter, Broadcast});
+    const QStringList story = m_bench.story();
     const QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(0, true) + insulationPair(1, false);
     QCOMPARE(story.mid(0, expected.size()), expected);
     // From the high voltage's index setting to its stop: at least a second, and at most one reading more.
-    const auto timed = m_bench.timedStory({Module, Transmitter, Broadcast});
+    const auto timed = m_bench.timedStory();
     int highVoltage = -1;
     for (int i = 0; i < timed.size(); ++i) {
         if (timed[i].second == QStringLiteral("1 TSet 6 101"))

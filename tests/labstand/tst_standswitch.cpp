@@ -14,8 +14,6 @@ namespace {
 using Test = StandTask::Test;
 
 constexpr quint8 Module = StandBench::Module;
-constexpr quint8 Transmitter = 1;
-constexpr quint8 Broadcast = 255;
 constexpr quint16 Time = 50;
 
 StandTask task(Test test, quint8 firstRelay, quint8 lastRelay, quint8 rows, bool am = false)
@@ -72,10 +70,10 @@ private slots:
     void rowReceivers_data();
     void rowReceivers();
     void moduleFailure();
+    void russian();
 
 private:
     // The gaps between the arrival of each frame that starts with the first text and the next frame.
-    QList<double> gapsAfter(const QString& line);
     void checkReadingDelays();
 
     StandBench m_bench;
@@ -97,36 +95,16 @@ void StandSwitchTest::cleanupTestCase()
     m_bench.stop();
 }
 
-QList<double> StandSwitchTest::gapsAfter(const QString& line)
-{
-    const auto story = m_bench.timedStory({Module, Transmitter, Broadcast});
-    QList<double> gaps;
-    for (int i = 0; i + 1 < story.size(); ++i) {
-        if (story[i].second == line)
-            gaps.append(story[i + 1].first - story[i].first);
-    }
-    return gaps;
-}
-
 // Within a reading: the relays settle for the task's time before the pulse, the transmitter starts for
 // 40 ms before the acquisition and discharges for 20 ms before the reset, and the relays settle again after it.
 void StandSwitchTest::checkReadingDelays()
 {
-    const auto within = [](const QList<double>& gaps, double least, double most) {
-        if (gaps.isEmpty())
-            return false;
-        for (const double gap : gaps) {
-            if (gap < least || gap >= most)
-                return false;
-        }
-        return true;
-    };
-    QVERIFY(within(gapsAfter("2 SApply"), Time, Time + 15));
-    QVERIFY(within(gapsAfter("1 TAB"), 40, 55));
-    QVERIFY(within(gapsAfter("1 TDischarge"), 20, 35));
+    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
+    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TAB"), 40, 55));
+    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TDischarge"), 20, 35));
     // After the reset: the next step's first relay, or the end of the test.
-    const QList<double> afterReset = gapsAfter("2 SReset");
-    QVERIFY(within(afterReset.mid(1), Time, Time + 15));
+    const QList<double> afterReset = m_bench.gapsAfter("2 SReset");
+    QVERIFY(StandBench::within(afterReset.mid(1), Time, Time + 15));
 }
 
 void StandSwitchTest::quickSound()
@@ -141,10 +119,10 @@ void StandSwitchTest::quickSound()
     QStringList expected{"1 Ping", "2 Ping", "2 SReset", "1 TSet 0 102"};
     for (int step = 0; step < 2; ++step)
         expected << configure({{0, 0}, {0, 1}, {1, 0}, {1, 1}}) << reading();
-    QCOMPARE(m_bench.story({Module, Transmitter, Broadcast}), expected);
+    QCOMPARE(m_bench.story(), expected);
     // The module under test is pinged after the presence check and before the receivers are set up; the
     // quick test waits the task's time after the first reset.
-    const auto story = m_bench.timedStory({Module, Transmitter, Broadcast});
+    const auto story = m_bench.timedStory();
     QVERIFY(story[3].first - story[2].first >= Time);
     checkReadingDelays();
 }
@@ -166,9 +144,9 @@ void StandSwitchTest::fullSound()
                      << reading();
         }
     }
-    QCOMPARE(m_bench.story({Module, Transmitter, Broadcast}), expected);
+    QCOMPARE(m_bench.story(), expected);
     // No ping of the module under test, and no settling after the first reset.
-    const auto story = m_bench.timedStory({Module, Transmitter, Broadcast});
+    const auto story = m_bench.timedStory();
     QVERIFY2(story[2].first - story[1].first < Time / 2, qPrintable(QString::number(story[2].first - story[1].first)));
     checkReadingDelays();
 }
@@ -190,10 +168,10 @@ void StandSwitchTest::multiSound()
         }
         expected << reading();
     }
-    QCOMPARE(m_bench.story({Module, Transmitter, Broadcast}), expected);
+    QCOMPARE(m_bench.story(), expected);
     // SOff, which the instrument's own switches refuse, is answered by the module under test.
     QCOMPARE(m_bench.sim().switchModule(0, 0).count(SimCodes::Command::SOff), 3);
-    const auto story = m_bench.timedStory({Module, Transmitter, Broadcast});
+    const auto story = m_bench.timedStory();
     QVERIFY(story[2].first - story[1].first >= Time);
     checkReadingDelays();
 }
@@ -304,6 +282,19 @@ void StandSwitchTest::moduleFailure()
     QVERIFY2(error.startsWith(QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, "
                                              "time.elapsed() >= timeOut\n[1] Switch #1 [0x00000002|0x3e.")),
              qPrintable(error));
+}
+
+void StandSwitchTest::russian()
+{
+    // The words of the verdict in the worker's own translation context; "OK" and the step labels stay.
+    m_bench.stand().leakRow(1, 2);
+    QVERIFY(m_bench.prepare(1.0f, 1));
+    const std::unique_ptr<StandReport> report = m_bench.run(task(Test::FullTest, 0, 1, 3));
+    QVERIFY(m_bench.prepare(1.0f, 0));
+    QVERIFY(report != nullptr);
+    QCOMPARE(report->text(), QStringLiteral("ОТКАЗ\nНаправление: вперёд\nРеле: 0 - 1\nЛиния: 1"
+                                            "\nЛиния: 1, Входное напряжение: 20000.000 мВ [OK]"
+                                            "\nЛиния: 2, Входное напряжение: 20000.000 мВ [ОТКАЗ]"));
 }
 
 QTEST_GUILESS_MAIN(StandSwitchTest)
