@@ -39,9 +39,7 @@ constexpr float OffScaleMegaohms = 9999.999f;
 constexpr float Megaohm = 1000000.0f;
 
 constexpr quint16 SwitchPause = 10;
-constexpr quint16 TransmitterPause = 10;
 constexpr quint16 RatePause = 100;
-constexpr quint16 DischargePause = 20;
 
 bool switchTest(const StandTask& task)
 {
@@ -172,20 +170,18 @@ bool StandThread::prepareSwitchTest(const Receivers& receivers, quint8 hardwareI
                                     bool settle)
 {
     bool rateChanged = false;
-    bool indexChanged = false;
     return response() && (!ping || hardResponse(MainUnit, hardwareIdentifier)) && rxSet(receivers.rows, true)
            && rxSet(receivers.others, false)
            && rxRate(receivers.rows, Settings::instance()->sixtySamplesPerSecond(), rateChanged)
            && (!rateChanged || delay(RatePause)) && rxSwap(receivers.rows, false) && delay(SwitchPause)
-           && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time))
-           && txSet(PulseVoltageIndex, indexChanged) && (!indexChanged || delay(TransmitterPause));
+           && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(PulseVoltageIndex);
 }
 
 bool StandThread::pulse(quint8 hardwareIdentifier, ReceiversData& data, quint16 time, quint16 pause)
 {
     return swApply(MainUnit, hardwareIdentifier) && delay(time) && txPositive()
            && delay(Hardware::Transmitter::Property::StartTime) && rxStart(1)
-           && rxGet(data, Assistant::measurementTimeout(1), true) && txStop() && txDischarge() && delay(DischargePause)
+           && rxGet(data, Assistant::measurementTimeout(1), true) && stopPulse()
            && swReset(MainUnit, hardwareIdentifier) && delay(pause);
 }
 
@@ -387,12 +383,11 @@ void StandThread::contactsTest(quint8 hardwareIdentifier, quint8 firstRelay, qui
     // The stand reads a contact whatever happens; only an error text keeps the verdict from the client.
     m_report.setOk(true);
     bool rateChanged = false;
-    bool indexChanged = false;
     if (!(response() && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false)
           && rxSet(OutputCurrentReceiver, true)
           && rxRate(OutputCurrentReceiver, Settings::instance()->sixtySamplesPerSecond(), rateChanged)
           && (!rateChanged || delay(RatePause)) && swReset(MainUnit, hardwareIdentifier)
-          && txSet(m_contactVoltageIndex, indexChanged) && (!indexChanged || delay(TransmitterPause))))
+          && tctx(m_contactVoltageIndex)))
         return;
     const float voltage = Assistant::voltageIndexToVoltage(m_contactVoltageIndex);
     float most = 0.0f;
