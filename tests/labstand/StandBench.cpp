@@ -1,5 +1,7 @@
 #include "StandBench.h"
 
+#include "BusLog.h"
+
 #include "records/ErrorReport.h"
 #include "records/InitializeTask.h"
 
@@ -94,10 +96,8 @@ QList<QPair<double, QString>> StandBench::timedStory(const QSet<quint8>& modules
 QList<double> StandBench::times(quint8 module, quint8 command)
 {
     QList<double> result;
-    for (const SimFrame& frame : m_bench.sim().received()) {
-        if (frame.frameId() == module && !frame.payload().isEmpty() && quint8(frame.payload().at(0)) == command)
-            result.append(frame.time);
-    }
+    for (const SimFrame& frame : BusLog::commands(m_bench.sim(), module, command))
+        result.append(frame.time);
     return result;
 }
 

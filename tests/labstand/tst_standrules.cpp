@@ -2,6 +2,7 @@
 // rows the switch tests can carry, and the tool board, which the stand ignores. A refused task sends
 // nothing; only the recovery that follows it talks to the modules.
 
+#include "BusLog.h"
 #include "StandBench.h"
 
 #include "records/ErrorReport.h"
@@ -12,9 +13,6 @@ namespace {
 
 using Test = StandTask::Test;
 
-constexpr quint8 RecoveryIdentifier = 255;
-constexpr quint8 RStop = 68;
-
 StandTask task(Test test, quint8 firstRelay, quint8 lastRelay, quint8 rows, quint16 time, quint16 cycles = 1)
 {
     return StandTask(7, test, StandBench::Module, firstRelay, lastRelay, rows, time, cycles, false);
@@ -23,18 +21,6 @@ StandTask task(Test test, quint8 firstRelay, quint8 lastRelay, quint8 rows, quin
 QString text(const QString& diagnostic)
 {
     return QStringLiteral("Invalid task\nStandThread::validateTask, ") + diagnostic;
-}
-
-// Frames of the recovery carry its own command identifier, but for the receivers' stop broadcast.
-bool recoveryOnly(const QList<SimFrame>& frames)
-{
-    for (const SimFrame& frame : frames) {
-        const QByteArray data = frame.payload();
-        const bool stopBroadcast = frame.frameId() == 255 && data == QByteArray(1, char(RStop));
-        if (!stopBroadcast && (data.size() < 2 || quint8(data.at(1)) != RecoveryIdentifier))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -116,7 +102,7 @@ void StandRulesTest::refused()
     QString error;
     QVERIFY(m_bench.run(task, &error) == nullptr);
     QCOMPARE(error, text);
-    QVERIFY(recoveryOnly(m_bench.sim().received()));
+    QVERIFY(BusLog::workerFrames(m_bench.sim()).isEmpty());
 }
 
 void StandRulesTest::accepted_data()
