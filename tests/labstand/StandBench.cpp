@@ -32,12 +32,12 @@ bool StandBench::start(bool toolBoard)
     if (!m_bench.startSimulator())
         return false;
     renew();
-    return m_bench.startServer(toolBoard);
+    return m_bench.startServer(SystemBench::VirtualCan, toolBoard);
 }
 
-void StandBench::stop()
+bool StandBench::stop()
 {
-    m_bench.reset();
+    return m_bench.stopServer();
 }
 
 void StandBench::renew()

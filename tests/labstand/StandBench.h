@@ -3,8 +3,8 @@
 // program, the stand's module under test modelled by SimStand, and the traffic read back as text.
 // Used from the test's main thread.
 
-#include "ProcedureBench.h"
 #include "SimStand.h"
+#include "SystemBench.h"
 
 #include "records/StandReport.h"
 #include "records/StandTask.h"
@@ -22,7 +22,8 @@ public:
 
     // The simulator, then the server; toolBoard puts the tool board's marker file beside the server.
     bool start(bool toolBoard = false);
-    void stop();
+    // False, and the test failed, when the server wrote a line no test expected.
+    bool stop();
     // Sound modules on the stand's defaults, with the stand as the receivers' sample source.
     void renew();
     // Initialises the server with the factor that receiver 4 reports and the locale's language, then
@@ -47,11 +48,11 @@ public:
     // Whether there are gaps and each lies in [least, most).
     static bool within(const QList<double>& gaps, double least, double most);
 
-    ProcedureBench& bench() { return m_bench; }
+    SystemBench& bench() { return m_bench; }
     ModuleSim& sim() { return m_bench.sim(); }
     SimStand& stand() { return m_stand; }
 
 private:
-    ProcedureBench m_bench;
+    SystemBench m_bench;
     SimStand m_stand;
 };

@@ -82,7 +82,7 @@ void StandMeasureTest::init()
 
 void StandMeasureTest::cleanupTestCase()
 {
-    m_bench.stop();
+    QVERIFY(m_bench.stop());
 }
 
 void StandMeasureTest::contactSound()

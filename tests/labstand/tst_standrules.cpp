@@ -53,7 +53,7 @@ void StandRulesTest::initTestCase()
 
 void StandRulesTest::cleanupTestCase()
 {
-    m_bench.stop();
+    QVERIFY(m_bench.stop());
 }
 
 void StandRulesTest::refused_data()

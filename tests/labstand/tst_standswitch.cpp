@@ -92,7 +92,7 @@ void StandSwitchTest::init()
 
 void StandSwitchTest::cleanupTestCase()
 {
-    m_bench.stop();
+    QVERIFY(m_bench.stop());
 }
 
 // Within a reading: the relays settle for the task's time before the pulse, the transmitter starts for
