@@ -23,6 +23,20 @@ QString text(const QString& diagnostic)
     return QStringLiteral("Invalid task\nStandThread::validateTask, ") + diagnostic;
 }
 
+// Only recovery commands, or the receivers' stop broadcast, which carries no command identifier and may
+// be left over from the recovery of the task before.
+bool recoveryOnly(const QList<SimFrame>& frames)
+{
+    for (const SimFrame& frame : frames) {
+        const QByteArray data = frame.payload();
+        const bool stopBroadcast = frame.frameId() == SimCodes::Identifier::Broadcast
+                                   && data == QByteArray(1, char(SimCodes::Command::RStop));
+        if (!stopBroadcast && (data.size() < 2 || quint8(data.at(1)) != BusLog::RecoveryIdentifier))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(StandTask)
@@ -102,7 +116,7 @@ void StandRulesTest::refused()
     QString error;
     QVERIFY(m_bench.run(task, &error) == nullptr);
     QCOMPARE(error, text);
-    QVERIFY(BusLog::workerFrames(m_bench.sim()).isEmpty());
+    QVERIFY(recoveryOnly(m_bench.sim().received()));
 }
 
 void StandRulesTest::accepted_data()
