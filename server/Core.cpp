@@ -8,6 +8,7 @@
 #include "hardware/Sensors.h"
 #include "hardware/UsualThread.h"
 #include "labstand/LabThread.h"
+#include "labstand/StandThread.h"
 #include "procedures/CommandThread.h"
 #include "procedures/EngineThread.h"
 #include "procedures/EriThread.h"
@@ -24,6 +25,7 @@
 #include "records/LabTask.h"
 #include "records/SensorsReport.h"
 #include "records/SpTask.h"
+#include "records/StandTask.h"
 #include "records/Task.h"
 #include "server/ThreadDeleter.h"
 #include "server/Translate.h"
@@ -76,7 +78,7 @@ const std::array<WorkerFactory, 15>& workerFactories()
         &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
         &createWorker<SpThread, SpTask>, // 12 SpThread
         nullptr, // 13 HiddenThread
-        nullptr, // 14 StandThread
+        &createWorker<StandThread, StandTask>, // 14 StandThread
     };
     return factories;
 }

@@ -1,5 +1,7 @@
 #include "SimGround.h"
 
+#include "SimRaw.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -11,8 +13,6 @@ constexpr int ElectrodesPerHub = 50;
 constexpr double Pi = 3.14159265358979323846;
 constexpr double MaxVoltageIndex = 2047.0;
 constexpr double FullScaleVoltage = 500000.0; // mV
-constexpr qint32 MaxRaw = 8388607;
-constexpr qint32 MinRaw = -8388608;
 
 } // namespace
 
@@ -221,6 +221,5 @@ qint32 SimGround::sample(quint8 receiver, const SimSetup& setup)
         QMutexLocker locker(&m_mutex);
         factor = m_model.factors.value(receiver, 1.0f);
     }
-    const double raw = std::round(value / double(factor));
-    return qint32(qBound(double(MinRaw), raw, double(MaxRaw)));
+    return SimRaw::sample(value, factor);
 }

@@ -1,0 +1,124 @@
+#include "StandBench.h"
+
+#include "BusLog.h"
+
+#include "records/ErrorReport.h"
+#include "records/InitializeTask.h"
+
+namespace {
+
+constexpr quint8 InitializeCode = 7;
+constexpr quint8 StandCode = 14;
+constexpr quint8 OutputCurrentReceiver = 4;
+constexpr quint8 Transmitter = 1;
+constexpr quint8 Broadcast = 255;
+
+QString line(const SimFrame& frame)
+{
+    const QByteArray payload = frame.payload();
+    const SimCodes::Exchange* exchange = payload.isEmpty() ? nullptr : SimCodes::exchange(quint8(payload.at(0)));
+    QStringList words{QString::number(frame.frameId())};
+    words.append(exchange != nullptr ? QString::fromLatin1(exchange->name) : QStringLiteral("?"));
+    const int first = exchange == nullptr ? 1 : exchange->identified ? 2 : 1;
+    for (int i = first; i < payload.size(); ++i)
+        words.append(QString::number(quint8(payload.at(i))));
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+bool StandBench::start(bool toolBoard)
+{
+    if (!m_bench.startSimulator())
+        return false;
+    renew();
+    return m_bench.startServer(SystemBench::VirtualCan, toolBoard);
+}
+
+bool StandBench::stop()
+{
+    return m_bench.stopServer();
+}
+
+void StandBench::renew()
+{
+    sim().reset();
+    m_stand.reset();
+    m_stand.attach(sim());
+}
+
+bool StandBench::prepare(float currentFactor, quint8 locale)
+{
+    sim().receiver(OutputCurrentReceiver).setFactor(currentFactor);
+    m_stand.setFactor(OutputCurrentReceiver, currentFactor);
+    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
+    sim().clear();
+    if (const auto* error = reportAs<ErrorReport>(initialized))
+        qWarning("initialisation failed: %s", qPrintable(error->errorString()));
+    return initialized != nullptr && initialized->code() == InitializeCode;
+}
+
+std::unique_ptr<StandReport> StandBench::run(const StandTask& task, QString* error)
+{
+    std::unique_ptr<Report> report = m_bench.answer(task, 30000);
+    if (error != nullptr) {
+        const auto* errorReport = reportAs<ErrorReport>(report);
+        *error = errorReport != nullptr ? errorReport->errorString() : QString();
+    }
+    if (report == nullptr || report->code() != StandCode)
+        return nullptr;
+    return std::unique_ptr<StandReport>(static_cast<StandReport*>(report.release()));
+}
+
+QSet<quint8> StandBench::storyModules()
+{
+    return {Module, Transmitter, Broadcast};
+}
+
+QStringList StandBench::story(const QSet<quint8>& modules)
+{
+    QStringList lines;
+    for (const auto& entry : timedStory(modules))
+        lines.append(entry.second);
+    return lines;
+}
+
+QList<QPair<double, QString>> StandBench::timedStory(const QSet<quint8>& modules)
+{
+    QList<QPair<double, QString>> lines;
+    for (const SimFrame& frame : m_bench.sim().received()) {
+        if (frame.frameId() < 256 && modules.contains(quint8(frame.frameId())))
+            lines.append({frame.time, line(frame)});
+    }
+    return lines;
+}
+
+QList<double> StandBench::times(quint8 module, quint8 command)
+{
+    QList<double> result;
+    for (const SimFrame& frame : BusLog::commands(m_bench.sim(), module, command))
+        result.append(frame.time);
+    return result;
+}
+
+QList<double> StandBench::gapsAfter(const QString& line)
+{
+    const auto story = timedStory();
+    QList<double> gaps;
+    for (int i = 0; i + 1 < story.size(); ++i) {
+        if (story[i].second == line)
+            gaps.append(story[i + 1].first - story[i].first);
+    }
+    return gaps;
+}
+
+bool StandBench::within(const QList<double>& gaps, double least, double most)
+{
+    for (const double gap : gaps) {
+        if (gap < least || gap >= most) {
+            qWarning("gap of %.3f ms outside [%.0f, %.0f)", gap, least, most);
+            return false;
+        }
+    }
+    return !gaps.isEmpty();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The real server on the simulated stand, for the stand tests: one simulator and one server per test
+// program, the stand's module under test modelled by SimStand, and the traffic read back as text.
+// Used from the test's main thread.
+
+#include "SimStand.h"
+#include "SystemBench.h"
+
+#include "records/StandReport.h"
+#include "records/StandTask.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+class StandBench
+{
+public:
+    // The module under test, in the slot of the main unit's first switch.
+    static constexpr quint8 Module = 2;
+
+    // The simulator, then the server; toolBoard puts the tool board's marker file beside the server.
+    bool start(bool toolBoard = false);
+    // False, and the test failed, when the server wrote a line no test expected.
+    bool stop();
+    // Sound modules on the stand's defaults, with the stand as the receivers' sample source.
+    void renew();
+    // Initialises the server with the factor that receiver 4 reports and the locale's language, then
+    // empties the log.
+    bool prepare(float currentFactor, quint8 locale = 0);
+
+    // The stand report that answers the task, or null with the error text in error.
+    std::unique_ptr<StandReport> run(const StandTask& task, QString* error = nullptr);
+
+    // The commands to these modules in order, as "module name data bytes": "2 SCfg 0 1". The command
+    // identifier is left out.
+    QStringList story(const QSet<quint8>& modules = storyModules());
+    // Arrival times of every command with that code to that module, in order.
+    QList<double> times(quint8 module, quint8 command);
+    // Arrival times of the frames to these modules, each with its story line.
+    QList<QPair<double, QString>> timedStory(const QSet<quint8>& modules = storyModules());
+    // What a stand test's story is told of: the module under test, the transmitter and the broadcast.
+    static QSet<quint8> storyModules();
+
+    // The gaps from each frame of the story with this line to the frame after it.
+    QList<double> gapsAfter(const QString& line);
+    // Whether there are gaps and each lies in [least, most).
+    static bool within(const QList<double>& gaps, double least, double most);
+
+    SystemBench& bench() { return m_bench; }
+    ModuleSim& sim() { return m_bench.sim(); }
+    SimStand& stand() { return m_stand; }
+
+private:
+    SystemBench m_bench;
+    SimStand m_stand;
+};

@@ -1,0 +1,204 @@
+#include "SimStand.h"
+
+#include "SimRaw.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MaxVoltageIndex = 2047.0;
+constexpr double FullScaleVoltage = 500000.0; // mV
+constexpr quint8 CurrentLine = 0;
+
+} // namespace
+
+SimStand::SimStand() = default;
+
+void SimStand::reset()
+{
+    QMutexLocker locker(&m_mutex);
+    m_model = Model();
+}
+
+void SimStand::attach(ModuleSim& sim)
+{
+    sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
+}
+
+SimStand& SimStand::setModule(quint8 hardwareIdentifier)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.module = hardwareIdentifier;
+    return *this;
+}
+
+SimStand& SimStand::stuckRelay(quint8 relay, int row)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.stuckRelays.insert({row, relay});
+    return *this;
+}
+
+SimStand& SimStand::ignoreOff(quint8 row)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.ignoredOffs.insert(row);
+    return *this;
+}
+
+SimStand& SimStand::leakRow(quint8 from, quint8 into)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.leaks.insert(into, from);
+    return *this;
+}
+
+SimStand& SimStand::highContact(quint8 relay, double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.contacts.insert(relay, ohms);
+    return *this;
+}
+
+SimStand& SimStand::leakyInsulation(quint8 relay, double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.insulations.insert(relay, ohms);
+    return *this;
+}
+
+SimStand& SimStand::setContactResistance(double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.contactResistance = ohms;
+    return *this;
+}
+
+SimStand& SimStand::setSeriesResistance(double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.seriesResistance = ohms;
+    return *this;
+}
+
+SimStand& SimStand::setInsulationResistance(double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.insulationResistance = ohms;
+    return *this;
+}
+
+SimStand& SimStand::setReferenceResistance(double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.referenceResistance = ohms;
+    return *this;
+}
+
+SimStand& SimStand::setFactor(quint8 receiver, float factor)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.factors.insert(receiver, factor);
+    return *this;
+}
+
+int SimStand::samples(quint8 receiver) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_model.samples.value(receiver, 0);
+}
+
+double SimStand::voltage(quint16 voltageIndex)
+{
+    return voltageIndex / MaxVoltageIndex * FullScaleVoltage;
+}
+
+QMap<quint8, QSet<quint8>> SimStand::closedRows(const SimSetup& setup) const
+{
+    const SimSetup::Switch module = setup.switches.value(0).value(m_model.module);
+    QMap<quint8, QSet<quint8>> rows;
+    for (auto line = module.lines.cbegin(); line != module.lines.cend(); ++line) {
+        if (module.offLines.contains(line.key()) && !m_model.ignoredOffs.contains(line.key()))
+            continue;
+        QSet<quint8> relays;
+        for (const quint8 relay : line.value()) {
+            if (!m_model.stuckRelays.contains({EveryRow, relay}) && !m_model.stuckRelays.contains({line.key(), relay}))
+                relays.insert(relay);
+        }
+        if (!relays.isEmpty())
+            rows.insert(line.key(), relays);
+    }
+    return rows;
+}
+
+double SimStand::rowVoltage(const QMap<quint8, QSet<quint8>>& rows, quint8 row, double drive) const
+{
+    // The transmitter drives the lower relay of the current line against its higher one.
+    const QSet<quint8> current = rows.value(CurrentLine);
+    if (drive == 0.0 || current.size() < 2)
+        return 0.0;
+    const quint8 a = *std::min_element(current.cbegin(), current.cend());
+    const quint8 b = *std::max_element(current.cbegin(), current.cend());
+    const auto own = [&](quint8 line) {
+        const QSet<quint8> relays = rows.value(line);
+        if (relays.size() < 2)
+            return 0.0;
+        const quint8 m = *std::min_element(relays.cbegin(), relays.cend());
+        const quint8 n = *std::max_element(relays.cbegin(), relays.cend());
+        // A relay on a terminal that the current line does not drive leaves the receiver's input open.
+        return m == a && n == b ? drive : 0.0;
+    };
+    const double voltage = own(row);
+    if (voltage != 0.0 || !m_model.leaks.contains(row))
+        return voltage;
+    return own(m_model.leaks.value(row));
+}
+
+double SimStand::outputCurrentReading(const QSet<quint8>& currentLine, double drive) const
+{
+    if (drive == 0.0 || currentLine.isEmpty())
+        return 0.0;
+    if (currentLine.size() == 1) {
+        // One relay closes the stand's contact loop through its series resistor.
+        const quint8 relay = *currentLine.cbegin();
+        return drive / (m_model.contacts.value(relay, m_model.contactResistance) + m_model.seriesResistance);
+    }
+    // Between two relays only the insulation carries current, through the reference resistor.
+    const quint8 a = *std::min_element(currentLine.cbegin(), currentLine.cend());
+    const quint8 b = *std::max_element(currentLine.cbegin(), currentLine.cend());
+    const double insulation = b == a + 1 ? m_model.insulations.value(a, m_model.insulationResistance)
+                                         : m_model.insulationResistance;
+    return drive * m_model.referenceResistance / insulation;
+}
+
+double SimStand::measure(quint8 receiver, const SimSetup& setup)
+{
+    using namespace SimCodes::Identifier;
+    QMutexLocker locker(&m_mutex);
+    ++m_model.samples[receiver];
+    const double drive = setup.output == SimSetup::Output::AB   ? voltage(setup.voltageIndex)
+                         : setup.output == SimSetup::Output::BA ? -voltage(setup.voltageIndex)
+                                                                : 0.0;
+    const QMap<quint8, QSet<quint8>> rows = closedRows(setup);
+    if (receiver == OutputCurrentReceiver)
+        return outputCurrentReading(rows.value(CurrentLine), drive);
+    // The receiver of an even channel c reads row c / 2 + 1; the odd channels have no row.
+    const int channel = receiver - FirstInputVoltageReceiver;
+    if (receiver < FirstInputVoltageReceiver || receiver > LastInputVoltageReceiver || channel % 2 != 0)
+        return 0.0;
+    return rowVoltage(rows, quint8(channel / 2 + 1), drive);
+}
+
+qint32 SimStand::sample(quint8 receiver, const SimSetup& setup)
+{
+    const double value = measure(receiver, setup);
+    float factor;
+    {
+        QMutexLocker locker(&m_mutex);
+        factor = m_model.factors.value(receiver, 1.0f);
+    }
+    return SimRaw::sample(value, factor);
+}
