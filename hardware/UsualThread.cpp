@@ -2,6 +2,7 @@
 
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
+#include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/Hubs.h"
 #include "hardware/NoteBook.h"
@@ -52,6 +53,8 @@ constexpr int SampleLength = 4;
 constexpr quint16 SwitchPause = 10;
 constexpr quint16 TransmitterPause = 10;
 constexpr quint16 RatePause = 100;
+constexpr quint16 DischargePause = 20;
+constexpr quint8 OutputCurrentReceiver = Receiver::OutputCurrent::Property::HardwareIdentifier;
 
 // A command with a command identifier and the reply it awaits.
 struct Exchange
@@ -804,4 +807,34 @@ bool UsualThread::switchChannels(const ChannelsElectrodes& channelsElectrodes)
         }
     }
     return true;
+}
+
+bool UsualThread::repeatedReading(quint16 voltageIndex, quint16 samples, float referenceResistance,
+                                  float targetResistance, quint16 duration, float& resistance)
+{
+    // The duration counts the setting of the index and the start time too.
+    QElapsedTimer timer;
+    timer.start();
+    if (!(tctx(voltageIndex) && txPositive() && delay(Transmitter::Property::StartTime)))
+        return false;
+    const quint16 timeout = Assistant::measurementTimeout(samples);
+    const float voltage = Assistant::voltageIndexToVoltage(voltageIndex);
+    for (;;) {
+        ReceiversData reading(OutputCurrentReceiver, samples);
+        // The transmitter stays on: the recovery that the error starts stops it.
+        if (!(rxStart(samples) && rxGet(reading, timeout, true)))
+            return false;
+        const float current = std::fabs(Functions::average(reading.receiverData(OutputCurrentReceiver)))
+                              / referenceResistance;
+        resistance = voltage / current;
+        // A reading that is not a number never meets the target; the time limit ends it.
+        if (resistance >= targetResistance || timer.elapsed() >= qint64(duration))
+            break;
+    }
+    return stopPulse();
+}
+
+bool UsualThread::stopPulse()
+{
+    return txStop() && txDischarge() && delay(DischargePause);
 }

@@ -117,6 +117,13 @@ protected:
     bool tctx(quint16 voltageIndex);
     // Puts the validated channels onto the switch lines: line 0 is left to the current electrodes.
     bool switchChannels(const ChannelsElectrodes& channelsElectrodes);
+    // One positive pulse at the index, read on the output-current receiver again and again until the
+    // resistance reaches the target or the duration (ms, from the call on) has passed. The receiver reads
+    // the voltage across the reference resistance; the last reading is left in resistance.
+    bool repeatedReading(quint16 voltageIndex, quint16 samples, float referenceResistance, float targetResistance,
+                         quint16 duration, float& resistance);
+    // The end of every pulse: the transmitter stopped and discharged.
+    bool stopPulse();
 
     // The worker's class name, for its diagnostics.
     QString className() const;

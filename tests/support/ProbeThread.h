@@ -73,8 +73,10 @@ public:
     using UsualThread::checkHubs;
     using UsualThread::makeCheck;
     using UsualThread::makeInitAll;
+    using UsualThread::repeatedReading;
     using UsualThread::reset;
     using UsualThread::response;
+    using UsualThread::stopPulse;
     using UsualThread::switchChannels;
     using UsualThread::tctx;
 
