@@ -14,9 +14,6 @@ class HiddenThread : public UsualThread
 public:
     HiddenThread(const HiddenTask& task, QObject* parent);
 
-    // The transmitter's index of a voltage (mV) that the task rules let through; rounded, not clamped.
-    static quint16 voltageIndex(float outputVoltage);
-
 protected:
     bool validateTask() override;
     bool procedure() override;
@@ -27,6 +24,8 @@ protected:
                    quint16 duration, float& resistance);
 
 private:
+    // The transmitter's index of a voltage (mV) that the task rules let through; rounded, not clamped.
+    static quint16 voltageIndex(float outputVoltage);
     bool closedMode();
     bool openMode();
     bool switchElectrodes(quint8 line);

@@ -14,12 +14,7 @@ class ResistanceThread : public UsualThread
     Q_OBJECT
 
 public:
-    using Pairs = QVector<QPair<quint8, quint8>>;
-
     ResistanceThread(const ResistanceTask& task, QObject* parent);
-
-    // The pairs of the electrode in measuring order, the lower electrode first in each.
-    static Pairs pairs(quint8 electrode);
 
 protected:
     bool validateTask() override;
@@ -27,6 +22,10 @@ protected:
     Report& report() override;
 
 private:
+    using Pairs = QVector<QPair<quint8, quint8>>;
+
+    // The pairs of the electrode in measuring order, the lower electrode first in each.
+    static Pairs pairs(quint8 electrode);
     bool measurePairs(quint8 hub, const Pairs& pairs, float& resistance);
     bool measurePair(quint8 hub, const QPair<quint8, quint8>& pair, float& resistance);
 

@@ -125,7 +125,9 @@ void ResistanceTest::pairs_data()
     QTest::newRow("48: never 49") << quint8(48) << Pairs{{47, 48}, {46, 48}} << Contacts{{47, 50.0}, {48, 4000.0}};
     QTest::newRow("49: the ends of both blocks") << quint8(49) << Pairs{{1, 49}, {24, 49}, {25, 49}, {48, 49}}
                                                  << Contacts{{1, 5000.0}, {25, 40.0}, {24, 45.0}};
-    QTest::newRow("30: its neighbours") << quint8(30) << Pairs{{29, 30}, {30, 31}} << Contacts{{29, 1e6}};
+    // A pair without current is infinitely resistant and never lowers the result.
+    QTest::newRow("30: its neighbours, one without contact")
+        << quint8(30) << Pairs{{29, 30}, {30, 31}} << Contacts{{29, std::numeric_limits<double>::infinity()}};
 }
 
 void ResistanceTest::pairs()
