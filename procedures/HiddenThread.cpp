@@ -113,11 +113,7 @@ quint8 HiddenThread::switchHub() const
 
 bool HiddenThread::validateTask()
 {
-    const QString diagnostic = TaskRules::firstBroken(Rules, m_task);
-    if (diagnostic.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
-    return false;
+    return acceptTask(TaskRules::firstBroken(Rules, m_task));
 }
 
 bool HiddenThread::procedure()

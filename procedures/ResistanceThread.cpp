@@ -85,11 +85,7 @@ ResistanceThread::Pairs ResistanceThread::pairs(quint8 electrode)
 
 bool ResistanceThread::validateTask()
 {
-    const QString diagnostic = TaskRules::firstBroken(Rules, m_task.hubElectrode());
-    if (diagnostic.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
-    return false;
+    return acceptTask(TaskRules::firstBroken(Rules, m_task.hubElectrode()));
 }
 
 bool ResistanceThread::procedure()
