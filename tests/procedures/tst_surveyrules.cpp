@@ -58,6 +58,7 @@ private slots:
     void contactAndBridgeRules();
     void hubCountAfterARefusedPlusTask();
     void toolBoard();
+    void toolBoardContactAndBridge();
 
 private:
     void refused(const Task& task, const QString& text);
@@ -84,7 +85,7 @@ void SurveyRulesTest::refused(const Task& task, const QString& text)
     QVERIFY(error != nullptr);
     QCOMPARE(error->errorString(), text);
     QCOMPARE(error->identifier(), quint32(7));
-    QCOMPARE(error->records(), QStringList());
+    QVERIFY2(error->records().isEmpty(), qPrintable(error->records().join(QLatin1Char('\n'))));
     QVERIFY(recoveryOnly(m_bench.sim().received()));
 }
 
@@ -169,7 +170,16 @@ void SurveyRulesTest::toolBoard()
     refused(eri({{0, pair(at(0, 1), at(0, 2))}}), eriText("ToolBoard::on()"));
     // The marker comes before every other rule.
     refused(SpTask(7, Channels()), spText("ToolBoard::on()"));
+}
+
+void SurveyRulesTest::toolBoardContactAndBridge()
+{
+    // Each on a fresh server: the first refusal there has no recovery before it.
+    m_bench.stopServer();
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
     refused(ResistanceTask(7, at(1, 50)), resistanceText("ToolBoard::on()"));
+    m_bench.stopServer();
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
     refused(bridge([](Bridge& t) { t.a = 5; t.b = 5; }), hiddenText("ToolBoard::on()"));
 }
 
