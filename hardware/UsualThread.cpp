@@ -834,6 +834,12 @@ bool UsualThread::repeatedReading(quint16 voltageIndex, quint16 samples, float r
     return stopPulse();
 }
 
+bool UsualThread::pulse(bool positive, quint16 samples, ReceiversData& reading)
+{
+    return (positive ? txPositive() : txNegative()) && delay(Transmitter::Property::StartTime) && rxStart(samples)
+           && rxGet(reading, Assistant::measurementTimeout(samples), true) && stopPulse();
+}
+
 bool UsualThread::stopPulse()
 {
     return txStop() && txDischarge() && delay(DischargePause);

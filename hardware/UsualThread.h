@@ -122,6 +122,8 @@ protected:
     // the voltage across the reference resistance; the last reading is left in resistance.
     bool repeatedReading(quint16 voltageIndex, quint16 samples, float referenceResistance, float targetResistance,
                          quint16 duration, float& resistance);
+    // One test pulse either way after the transmitter's start time, its samples converted into reading.
+    bool pulse(bool positive, quint16 samples, ReceiversData& reading);
     // The end of every pulse: the transmitter stopped and discharged.
     bool stopPulse();
 

@@ -1,6 +1,6 @@
 #pragma once
-// The channel task rules of the survey workers as data, and the one walk over them that finds the first
-// broken rule. Stateless; any thread.
+// The task rules of the survey workers as data, and the walks over them that find the first broken rule.
+// Stateless; any thread.
 
 #include "records/HubElectrode.h"
 
@@ -63,6 +63,26 @@ QString firstViolation(const Rule<Subject> (&rules)[N], const Channels& channels
             diagnostic = violation(rules, Scope::OddChannel, subject(*channel, channels.value(*channel)), className);
     }
     return diagnostic;
+}
+
+// A rule of a task without channels, as the condition that a valid task satisfies: a NaN satisfies no
+// comparison and so fails it. The diagnostic names the condition that was violated.
+template <typename Subject>
+struct Condition
+{
+    bool (*holds)(const Subject&);
+    QString (*diagnostic)(const Subject&);
+};
+
+// The diagnostic of the first condition that the subject breaks, or a null text.
+template <typename Subject, std::size_t N>
+QString firstBroken(const Condition<Subject> (&conditions)[N], const Subject& subject)
+{
+    for (const Condition<Subject>& condition : conditions) {
+        if (!condition.holds(subject))
+            return condition.diagnostic(subject);
+    }
+    return QString();
 }
 
 } // namespace TaskRules

@@ -13,16 +13,20 @@
 #include "procedures/EngineThread.h"
 #include "procedures/EriThread.h"
 #include "procedures/FindThread.h"
+#include "procedures/HiddenThread.h"
 #include "procedures/HubsThread.h"
 #include "procedures/InitializeThread.h"
+#include "procedures/ResistanceThread.h"
 #include "procedures/SensorsThread.h"
 #include "procedures/SettingsThread.h"
 #include "procedures/SpThread.h"
 #include "records/CancelReport.h"
 #include "records/ErrorReport.h"
 #include "records/EriTask.h"
+#include "records/HiddenTask.h"
 #include "records/InitializeTask.h"
 #include "records/LabTask.h"
+#include "records/ResistanceTask.h"
 #include "records/SensorsReport.h"
 #include "records/SpTask.h"
 #include "records/StandTask.h"
@@ -73,11 +77,11 @@ const std::array<WorkerFactory, 15>& workerFactories()
         &createWorker<HubsThread, HubsTask>, // 6 HubsThread
         &createWorker<InitializeThread, InitializeTask>, // 7 InitializeThread
         &createWorker<LabThread, LabTask>, // 8 LabThread
-        nullptr, // 9 ResistanceThread
+        &createWorker<ResistanceThread, ResistanceTask>, // 9 ResistanceThread
         &createWorker<SensorsThread, SensorsTask>, // 10 SensorsThread
         &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
         &createWorker<SpThread, SpTask>, // 12 SpThread
-        nullptr, // 13 HiddenThread
+        &createWorker<HiddenThread, HiddenTask>, // 13 HiddenThread
         &createWorker<StandThread, StandTask>, // 14 StandThread
     };
     return factories;

@@ -1,4 +1,5 @@
-// The checks that the command, resistivity imaging, self-potential and settings workers make of their task
+// The checks that the command, resistivity imaging, self-potential, settings, contact-resistance and bridge
+// workers make of their task
 // before the first frame, run on the workers themselves in this process without a bus: every refusal with
 // its exact text and the order of the rules. The system tests keep one refusal of each kind end to end.
 
@@ -8,10 +9,14 @@
 
 #include "procedures/CommandThread.h"
 #include "procedures/EriThread.h"
+#include "procedures/HiddenThread.h"
+#include "procedures/ResistanceThread.h"
 #include "procedures/SettingsThread.h"
 #include "procedures/SpThread.h"
 #include "records/CommandTask.h"
 #include "records/EriTask.h"
+#include "records/HiddenTask.h"
+#include "records/ResistanceTask.h"
 #include "records/SettingsTask.h"
 #include "records/SpTask.h"
 
@@ -48,6 +53,8 @@ const float Infinity = std::numeric_limits<float>::infinity();
 
 Q_DECLARE_METATYPE(EriTask)
 Q_DECLARE_METATYPE(SpTask)
+Q_DECLARE_METATYPE(ResistanceTask)
+Q_DECLARE_METATYPE(HiddenTask)
 
 class TaskChecksTest : public QObject
 {
@@ -63,6 +70,10 @@ private slots:
     void spRules();
     void settingsRules_data();
     void settingsRules();
+    void resistanceRules_data();
+    void resistanceRules();
+    void hiddenRules_data();
+    void hiddenRules();
 
 private:
     // The worker refuses the task with the text and reports nothing.
@@ -509,6 +520,77 @@ void TaskChecksTest::settingsRules()
         QCOMPARE(run.error, settingsText(diagnostic));
         QVERIFY(!run.reported);
     }
+}
+
+void TaskChecksTest::resistanceRules_data()
+{
+    QTest::addColumn<ResistanceTask>("task");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("hub 1 on one hub") << ResistanceTask(7, at(1, 5)) << resistanceText("hub == 1, !Assistant::validateHub(hub)");
+    QTest::newRow("electrode 50") << ResistanceTask(7, at(0, 50))
+                                  << resistanceText("electrode == 50, !Assistant::validateSwitchRelay(electrode)");
+    QTest::newRow("hub before electrode") << ResistanceTask(7, at(255, 255))
+                                          << resistanceText("hub == 255, !Assistant::validateHub(hub)");
+}
+
+void TaskChecksTest::resistanceRules()
+{
+    QFETCH(ResistanceTask, task);
+    QFETCH(QString, text);
+    refused(ResistanceThread(task, nullptr), text);
+}
+
+void TaskChecksTest::hiddenRules_data()
+{
+    QTest::addColumn<HiddenTask>("task");
+    QTest::addColumn<QString>("text");
+
+    const QString voltage = QStringLiteral(
+        "outputVoltage == %1, outputVoltage <= 0.0f || outputVoltage > Hardware::Transmitter::Limit::MaxVoltage");
+    const QString samples = QStringLiteral("samples == %1, samples == 0 || samples > Hardware::Receiver::Property::MaxSamples");
+    QTest::newRow("a electrode 50") << bridge([](Bridge& t) { t.a = 50; })
+                                    << hiddenText("aElectrode == 50, !Assistant::validateSwitchRelay(aElectrode)");
+    QTest::newRow("a before b") << bridge([](Bridge& t) { t.a = 50; t.b = 60; })
+                                << hiddenText("aElectrode == 50, !Assistant::validateSwitchRelay(aElectrode)");
+    QTest::newRow("b electrode 60") << bridge([](Bridge& t) { t.b = 60; })
+                                    << hiddenText("bElectrode == 60, !Assistant::validateSwitchRelay(bElectrode)");
+    QTest::newRow("a = b") << bridge([](Bridge& t) { t.a = 5; t.b = 5; })
+                           << hiddenText("aElectrode == 5, aElectrode == bElectrode");
+    QTest::newRow("pulse duration 39") << bridge([](Bridge& t) { t.pulseDuration = 39; })
+                                       << hiddenText("pulseDuration == 39, pulseDuration < Hardware::Transmitter::Property::StartTime");
+    QTest::newRow("samples 0") << bridge([](Bridge& t) { t.samples = 0; }) << hiddenText(samples.arg(0));
+    QTest::newRow("samples 501") << bridge([](Bridge& t) { t.samples = 501; }) << hiddenText(samples.arg(501));
+    QTest::newRow("closed mode, samples 0") << bridge([](Bridge& t) { t.open = false; t.samples = 0; })
+                                            << hiddenText(samples.arg(0));
+    QTest::newRow("output voltage 0") << bridge([](Bridge& t) { t.outputVoltage = 0.0f; }) << hiddenText(voltage.arg(0));
+    QTest::newRow("output voltage 500001") << bridge([](Bridge& t) { t.outputVoltage = 500001.0f; })
+                                           << hiddenText(voltage.arg(500001));
+    QTest::newRow("output voltage NaN") << bridge([](Bridge& t) { t.outputVoltage = NaN; })
+                                        << hiddenText(voltage.arg(QLatin1String("nan")));
+    QTest::newRow("closed mode, output voltage NaN") << bridge([](Bridge& t) { t.open = false; t.outputVoltage = NaN; })
+                                                     << hiddenText(voltage.arg(QLatin1String("nan")));
+    QTest::newRow("bridge 0") << bridge([](Bridge& t) { t.bridgeResistance = 0.0f; })
+                              << hiddenText("bridgeResistance == 0, bridgeResistance <= 0.0f");
+    QTest::newRow("bridge -1.5") << bridge([](Bridge& t) { t.bridgeResistance = -1.5f; })
+                                 << hiddenText("bridgeResistance == -1.5, bridgeResistance <= 0.0f");
+    QTest::newRow("closed mode, bridge NaN") << bridge([](Bridge& t) { t.open = false; t.bridgeResistance = NaN; })
+                                             << hiddenText("bridgeResistance == nan, bridgeResistance <= 0.0f");
+    QTest::newRow("target 0") << bridge([](Bridge& t) { t.targetResistance = 0.0f; })
+                              << hiddenText("targetResistance == 0, targetResistance <= 0.0f");
+    QTest::newRow("target NaN") << bridge([](Bridge& t) { t.targetResistance = NaN; })
+                                << hiddenText("targetResistance == nan, targetResistance <= 0.0f");
+    // The pulse duration and the target are rules of the open mode alone.
+    QTest::newRow("closed mode: duration and target free, bridge checked")
+        << bridge([](Bridge& t) { t.open = false; t.pulseDuration = 0; t.targetResistance = NaN; t.bridgeResistance = 0.0f; })
+        << hiddenText("bridgeResistance == 0, bridgeResistance <= 0.0f");
+}
+
+void TaskChecksTest::hiddenRules()
+{
+    QFETCH(HiddenTask, task);
+    QFETCH(QString, text);
+    refused(HiddenThread(task, nullptr), text);
 }
 
 QTEST_GUILESS_MAIN(TaskChecksTest)

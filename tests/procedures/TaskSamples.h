@@ -1,9 +1,10 @@
 #pragma once
 // Tasks that the tests of the task checks build, in-process and through the server alike: survey channels
-// around A = 0:0 and B = 0:9, the texts of their refusals, and a settings task that passes unless a test
-// changes a value.
+// around A = 0:0 and B = 0:9, the texts of their refusals, and a settings task and a bridge task that pass
+// unless a test changes a value.
 
 #include "records/EriTask.h"
+#include "records/HiddenTask.h"
 #include "records/HubElectrode.h"
 #include "records/SettingsTask.h"
 
@@ -78,6 +79,44 @@ Values with(Change change)
     Values values;
     change(values);
     return values;
+}
+
+inline QString resistanceText(const QString& diagnostic)
+{
+    return QStringLiteral("Invalid task\nResistanceThread::validateTask, ") + diagnostic;
+}
+
+inline QString hiddenText(const QString& diagnostic)
+{
+    return QStringLiteral("Invalid task\nHiddenThread::validateTask, ") + diagnostic;
+}
+
+// An open-mode bridge task that passes every rule, with identifier 7.
+struct Bridge
+{
+    bool open = true;
+    bool plus = false;
+    quint8 a = 3;
+    quint8 b = 8;
+    quint16 pulseDuration = 100;
+    quint16 samples = 2;
+    float outputVoltage = 1000.0f;
+    float bridgeResistance = 1000.0f;
+    float targetResistance = 2000.0f;
+
+    operator HiddenTask() const
+    {
+        return HiddenTask(7, open, plus, a, b, pulseDuration, samples, outputVoltage, bridgeResistance,
+                          targetResistance);
+    }
+};
+
+template <typename Change>
+HiddenTask bridge(Change change)
+{
+    Bridge task;
+    change(task);
+    return task;
 }
 
 } // namespace TaskSamples

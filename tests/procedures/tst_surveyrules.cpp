@@ -1,4 +1,5 @@
-// The task rules of resistivity imaging and self-potential against the real server: a refusal of each kind
+// The task rules of resistivity imaging, self-potential, contact resistance and bridge measurement against
+// the real server: a refusal of each kind
 // (every rule and their order are tested on the workers in-process), the repeated channel as it comes off
 // the wire, and the tool board. A refused task sends nothing; only the recovery that follows it talks to
 // the modules.
@@ -8,11 +9,14 @@
 
 #include "records/EriTask.h"
 #include "records/ErrorReport.h"
+#include "records/ResistanceTask.h"
 #include "records/SpTask.h"
 #include "server/Customize.h"
 
 #include <QDataStream>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -51,7 +55,10 @@ private slots:
     void spRules_data();
     void spRules();
     void repeatedChannelOnTheWire();
+    void contactAndBridgeRules();
+    void hubCountAfterARefusedPlusTask();
     void toolBoard();
+    void toolBoardContactAndBridge();
 
 private:
     void refused(const Task& task, const QString& text);
@@ -78,7 +85,7 @@ void SurveyRulesTest::refused(const Task& task, const QString& text)
     QVERIFY(error != nullptr);
     QCOMPARE(error->errorString(), text);
     QCOMPARE(error->identifier(), quint32(7));
-    QCOMPARE(error->records(), QStringList());
+    QVERIFY2(error->records().isEmpty(), qPrintable(error->records().join(QLatin1Char('\n'))));
     QVERIFY(recoveryOnly(m_bench.sim().received()));
 }
 
@@ -141,6 +148,21 @@ void SurveyRulesTest::repeatedChannelOnTheWire()
     refused(sp, spText("channel == 0, channelsMnHubsElectrodes.count(channel) > 1"));
 }
 
+void SurveyRulesTest::contactAndBridgeRules()
+{
+    refused(ResistanceTask(7, at(1, 5)), resistanceText("hub == 1, !Assistant::validateHub(hub)"));
+    // A voltage that is not a number breaks the rule that it must lie in (0, 500000].
+    refused(bridge([](Bridge& t) { t.outputVoltage = std::numeric_limits<float>::quiet_NaN(); }),
+            hiddenText("outputVoltage == nan, outputVoltage <= 0.0f || outputVoltage > Hardware::Transmitter::Limit::MaxVoltage"));
+}
+
+void SurveyRulesTest::hubCountAfterARefusedPlusTask()
+{
+    // The plus flag counts two hubs before the rules, and one comes back when they refuse the task.
+    refused(bridge([](Bridge& t) { t.plus = true; t.a = 7; t.b = 7; }), hiddenText("aElectrode == 7, aElectrode == bElectrode"));
+    refused(ResistanceTask(7, at(1, 5)), resistanceText("hub == 1, !Assistant::validateHub(hub)"));
+}
+
 void SurveyRulesTest::toolBoard()
 {
     m_bench.stopServer();
@@ -148,6 +170,17 @@ void SurveyRulesTest::toolBoard()
     refused(eri({{0, pair(at(0, 1), at(0, 2))}}), eriText("ToolBoard::on()"));
     // The marker comes before every other rule.
     refused(SpTask(7, Channels()), spText("ToolBoard::on()"));
+}
+
+void SurveyRulesTest::toolBoardContactAndBridge()
+{
+    // Each on a fresh server: the first refusal there has no recovery before it.
+    m_bench.stopServer();
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
+    refused(ResistanceTask(7, at(1, 50)), resistanceText("ToolBoard::on()"));
+    m_bench.stopServer();
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
+    refused(bridge([](Bridge& t) { t.a = 5; t.b = 5; }), hiddenText("ToolBoard::on()"));
 }
 
 QTEST_MAIN(SurveyRulesTest)

@@ -73,6 +73,7 @@ public:
     using UsualThread::checkHubs;
     using UsualThread::makeCheck;
     using UsualThread::makeInitAll;
+    using UsualThread::pulse;
     using UsualThread::repeatedReading;
     using UsualThread::reset;
     using UsualThread::response;

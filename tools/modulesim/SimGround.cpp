@@ -57,6 +57,28 @@ SimGround& SimGround::setLoadResistance(double ohms)
     return *this;
 }
 
+SimGround& SimGround::setContactResistance(quint8 hub, quint8 electrode, double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.contactResistances.insert(hub * ElectrodesPerHub + electrode, ohms);
+    return *this;
+}
+
+SimGround& SimGround::setResistor(quint8 hub, quint8 a, quint8 b, double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    const int first = hub * ElectrodesPerHub;
+    m_model.resistors.insert(qMakePair(first + qMin(a, b), first + qMax(a, b)), ohms);
+    return *this;
+}
+
+SimGround& SimGround::setBridgeResistance(double ohms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_model.bridgeResistance = ohms;
+    return *this;
+}
+
 SimGround& SimGround::setSelfPotential(quint8 hub, quint8 electrode, double millivolts)
 {
     QMutexLocker locker(&m_mutex);
@@ -135,13 +157,22 @@ double SimGround::loadResistance(int a, int b) const
     return loadResistanceLocked(a, b);
 }
 
+double SimGround::resistorLocked(int a, int b) const
+{
+    return m_model.resistors.value(qMakePair(qMin(a, b), qMax(a, b)), 0.0);
+}
+
 double SimGround::loadResistanceLocked(int a, int b) const
 {
+    const double path = m_model.contactResistances.value(a, 0.0) + m_model.contactResistances.value(b, 0.0)
+                        + m_model.bridgeResistance;
+    if (resistorLocked(a, b) > 0.0)
+        return path + resistorLocked(a, b);
     if (m_model.loadResistance > 0.0)
-        return m_model.loadResistance;
+        return path + m_model.loadResistance;
     // Each hemisphere spreads its current into the ground and sits in the field of the other.
     const double distance = qMax(std::abs(a - b) * m_model.spacing, m_model.electrodeRadius);
-    return m_model.resistivity / Pi * (1.0 / m_model.electrodeRadius - 1.0 / distance);
+    return path + m_model.resistivity / Pi * (1.0 / m_model.electrodeRadius - 1.0 / distance);
 }
 
 double SimGround::current(const SimSetup& setup) const
@@ -165,6 +196,11 @@ double SimGround::potential(const SimSetup& setup, int position) const
     // A source at A and a sink at B on the surface of the half-space, mA giving mV; nothing is closer to
     // an electrode than its radius.
     const Terminals ab = terminals(setup, 0);
+    const double resistor = resistorLocked(ab.am, ab.bn);
+    if (resistor > 0.0) {
+        const double end = position == ab.am ? 0.5 : position == ab.bn ? -0.5 : 0.0;
+        return natural + end * driven * resistor;
+    }
     const auto distance = [this, position](int electrode) {
         return qMax(std::abs(position - electrode) * m_model.spacing, m_model.electrodeRadius);
     };
@@ -193,7 +229,8 @@ double SimGround::measure(quint8 receiver, const SimSetup& setup)
     QMutexLocker locker(&m_mutex);
     countPulse(setup);
     if (receiver == OutputCurrentReceiver) {
-        const double value = (m_model.crossedLeads ? -1.0 : 1.0) * current(setup);
+        const double bridge = m_model.bridgeResistance > 0.0 ? m_model.bridgeResistance : 1.0;
+        const double value = (m_model.crossedLeads ? -1.0 : 1.0) * current(setup) * bridge;
         return m_model.currentNoise > 0.0 ? value + std::normal_distribution<double>(0.0, m_model.currentNoise)(m_model.random) : value;
     }
     if (receiver < FirstInputVoltageReceiver || receiver > LastInputVoltageReceiver)

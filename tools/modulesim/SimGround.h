@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QPair>
 #include <QtGlobal>
 
 #include <random>
@@ -27,6 +28,15 @@ public:
     // What the transmitter sees between A and B, as if contact resistances made up the difference;
     // 0 for the spreading resistance alone.
     SimGround& setLoadResistance(double ohms);
+    // The contact resistance of an electrode (ohms): in the transmitter's path whenever the electrode is
+    // on line 0, never in a potential.
+    SimGround& setContactResistance(quint8 hub, quint8 electrode, double ohms);
+    // A resistor between two electrodes of a hub takes the place of the ground between them: the current
+    // from one to the other passes it, and they lie at +I R / 2 and -I R / 2. 0 takes it away.
+    SimGround& setResistor(quint8 hub, quint8 a, quint8 b, double ohms);
+    // A bridge resistance in the transmitter's path, across which the output-current receiver reads
+    // I R (mV) instead of the current; 0 for the plain current.
+    SimGround& setBridgeResistance(double ohms);
     // The natural potential of an electrode (mV), in every difference that it takes part in.
     SimGround& setSelfPotential(quint8 hub, quint8 electrode, double millivolts);
     // Standard deviations of the Gaussian noise of every input-voltage sample (mV) and current sample (mA).
@@ -40,7 +50,8 @@ public:
     SimGround& setFactor(quint8 receiver, float factor);
 
     // Back to the defaults of construction: 100 ohm m, 1 m spacing, 1 cm electrodes, the spreading resistance,
-    // no natural potential, no noise, a closed circuit, straight leads, factors 1.0.
+    // no contact resistance, resistor or bridge, no natural potential, no noise, a closed circuit, straight
+    // leads, factors 1.0.
     void reset();
 
     // What the receiver measures with the modules told as in setup: mA for the output-current receiver,
@@ -48,7 +59,7 @@ public:
     double measure(quint8 receiver, const SimSetup& setup);
     // The raw sample: the measured value over the receiver's factor, in the 24 bits of a sample.
     qint32 sample(quint8 receiver, const SimSetup& setup);
-    // The ohms the transmitter sees between two electrode positions.
+    // The ohms the transmitter sees between two electrode positions (h * 50 + e), contacts and bridge included.
     double loadResistance(int a, int b) const;
 
 private:
@@ -64,6 +75,7 @@ private:
     double potential(const SimSetup& setup, int position) const;
     double difference(const SimSetup& setup, int m, int n) const;
     double loadResistanceLocked(int a, int b) const;
+    double resistorLocked(int a, int b) const;
     void countPulse(const SimSetup& setup);
 
     // Everything a test sets, and what the ground has seen of the transmitter.
@@ -74,6 +86,10 @@ private:
         double electrodeRadius = 0.01;
         double loadResistance = 0.0;
         QHash<int, double> selfPotentials;
+        QHash<int, double> contactResistances;
+        // By the lower position, then the higher.
+        QHash<QPair<int, int>, double> resistors;
+        double bridgeResistance = 0.0;
         double noise = 0.0;
         double currentNoise = 0.0;
         int openFromPulse = 0;

@@ -1,0 +1,190 @@
+#include "procedures/HiddenThread.h"
+
+#include "procedures/TaskRules.h"
+
+#include "hardware/Assistant.h"
+#include "hardware/Functions.h"
+#include "hardware/Hardware.h"
+#include "hardware/ReceiversData.h"
+#include "hardware/Settings.h"
+#include "hardware/ToolBoard.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
+constexpr quint8 InputVoltageReceiver = Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[0];
+constexpr quint16 ProbeIndex = Hardware::Transmitter::Property::MinVoltageIndex;
+constexpr quint8 CurrentLine = 0;
+constexpr quint8 VoltageLine = 1;
+constexpr quint16 SwitchPause = 10;
+constexpr quint16 RatePause = 100;
+// Only a path this far above the bridge resistance is measured again at the task's voltage.
+constexpr float ProbeMargin = 1.25f;
+constexpr float VoltageIndexSteps = float(Hardware::Transmitter::Property::MaxVoltageIndex);
+
+using Rule = TaskRules::Condition<HiddenTask>;
+
+const Rule Rules[] = {
+    {[](const HiddenTask&) { return !ToolBoard::on(); },
+     [](const HiddenTask&) { return QStringLiteral("HiddenThread::validateTask, ToolBoard::on()"); }},
+    {[](const HiddenTask& task) { return Assistant::validateSwitchRelay(task.aElectrode()); },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, aElectrode == %1, "
+                               "!Assistant::validateSwitchRelay(aElectrode)")
+             .arg(task.aElectrode());
+     }},
+    {[](const HiddenTask& task) { return Assistant::validateSwitchRelay(task.bElectrode()); },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, bElectrode == %1, "
+                               "!Assistant::validateSwitchRelay(bElectrode)")
+             .arg(task.bElectrode());
+     }},
+    {[](const HiddenTask& task) { return task.aElectrode() != task.bElectrode(); },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, aElectrode == %1, aElectrode == bElectrode")
+             .arg(task.aElectrode());
+     }},
+    {[](const HiddenTask& task) {
+         return !task.open() || task.pulseDuration() >= Hardware::Transmitter::Property::StartTime;
+     },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, pulseDuration == %1, "
+                               "pulseDuration < Hardware::Transmitter::Property::StartTime")
+             .arg(task.pulseDuration());
+     }},
+    {[](const HiddenTask& task) {
+         return task.samples() != 0 && task.samples() <= Hardware::Receiver::Property::MaxSamples;
+     },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, samples == %1, "
+                               "samples == 0 || samples > Hardware::Receiver::Property::MaxSamples")
+             .arg(task.samples());
+     }},
+    {[](const HiddenTask& task) {
+         return task.outputVoltage() > 0.0f && task.outputVoltage() <= Hardware::Transmitter::Limit::MaxVoltage;
+     },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, outputVoltage == %1, "
+                               "outputVoltage <= 0.0f || outputVoltage > Hardware::Transmitter::Limit::MaxVoltage")
+             .arg(double(task.outputVoltage()));
+     }},
+    {[](const HiddenTask& task) { return task.bridgeResistance() > 0.0f; },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, bridgeResistance == %1, bridgeResistance <= 0.0f")
+             .arg(double(task.bridgeResistance()));
+     }},
+    {[](const HiddenTask& task) { return !task.open() || task.targetResistance() > 0.0f; },
+     [](const HiddenTask& task) {
+         return QStringLiteral("HiddenThread::validateTask, targetResistance == %1, targetResistance <= 0.0f")
+             .arg(double(task.targetResistance()));
+     }},
+};
+
+} // namespace
+
+HiddenThread::HiddenThread(const HiddenTask& task, QObject* parent)
+    : UsualThread(parent)
+    , m_task(task)
+{
+    m_report.setIdentifier(m_task.identifier());
+}
+
+Report& HiddenThread::report()
+{
+    return m_report;
+}
+
+bool HiddenThread::plus() const
+{
+    return m_task.plus();
+}
+
+quint16 HiddenThread::voltageIndex(float outputVoltage)
+{
+    return quint16(qRound(outputVoltage * VoltageIndexSteps / Hardware::Transmitter::Limit::MaxVoltage));
+}
+
+quint8 HiddenThread::switchHub() const
+{
+    return m_task.plus() ? 1 : 0;
+}
+
+bool HiddenThread::validateTask()
+{
+    return acceptTask(TaskRules::firstBroken(Rules, m_task));
+}
+
+bool HiddenThread::procedure()
+{
+    return m_task.open() ? openMode() : closedMode();
+}
+
+bool HiddenThread::switchElectrodes(quint8 line)
+{
+    return swConfigure(switchHub(), line, m_task.aElectrode()) && swConfigure(switchHub(), line, m_task.bElectrode());
+}
+
+bool HiddenThread::closedMode()
+{
+    const QSet<quint8>& receivers = Assistant::receiversHardwareIdentifiers();
+    const quint16 samples = m_task.samples();
+    ReceiversData positive(receivers, samples);
+    ReceiversData negative(receivers, samples);
+    bool changed = false;
+    if (!(response() && reset() && delay(SwitchPause) && rxSet(receivers, true)
+          && rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(RatePause))
+          && tctx(voltageIndex(m_task.outputVoltage())) && switchElectrodes(CurrentLine) && switchElectrodes(VoltageLine)
+          && swApply(switchHub()) && delay(SwitchPause) && pulse(true, samples, positive)
+          && pulse(false, samples, negative) && reset() && delay(SwitchPause)))
+        return false;
+
+    const auto swing = [&](quint8 receiver) {
+        return std::fabs(Functions::average(positive.receiverData(receiver))
+                         - Functions::average(negative.receiverData(receiver)))
+               * 0.5f;
+    };
+    const float inputVoltage = swing(InputVoltageReceiver);
+    const float outputCurrent = swing(OutputCurrentReceiver);
+    // Without a change of current there is no resistance to tell, and the transmitter has not driven any.
+    if (!(outputCurrent > 0.0f)) {
+        m_error = Hardware::ServerSide::Error::TransmitterDoesNotWork()
+                  + QStringLiteral("\nHiddenThread::run, outputCurrent == %1, inputVoltage == %2, outputCurrent <= 0.0f")
+                        .arg(QString::number(double(outputCurrent), 'f', 3),
+                             QString::number(double(inputVoltage), 'f', 3));
+        return false;
+    }
+    m_report.setResistance(inputVoltage / outputCurrent);
+    return true;
+}
+
+bool HiddenThread::openMode()
+{
+    const QSet<quint8>& current = Assistant::outputCurrentVoltageReceiversHardwareIdentifiers();
+    const quint16 samples = m_task.samples();
+    const float bridge = m_task.bridgeResistance();
+    bool changed = false;
+    float resistance = 0.0f;
+    // Target 0 and duration 0: the probe is one reading.
+    if (!(response() && reset() && delay(SwitchPause)
+          && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false) && rxSet(current, true)
+          && rxRate(current, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(RatePause))
+          && switchElectrodes(CurrentLine) && swApply(switchHub()) && delay(SwitchPause)
+          && openCycle(ProbeIndex, samples, bridge, 0.0f, 0, resistance)))
+        return false;
+    if (resistance > ProbeMargin * bridge
+        && !openCycle(voltageIndex(m_task.outputVoltage()), samples, bridge, m_task.targetResistance(),
+                      m_task.pulseDuration(), resistance))
+        return false;
+    if (!(swReset(switchHub()) && delay(SwitchPause)))
+        return false;
+    m_report.setResistance(resistance);
+    return true;
+}
+
+bool HiddenThread::openCycle(quint16 voltageIndex, quint16 samples, float bridgeResistance, float targetResistance,
+                             quint16 duration, float& resistance)
+{
+    return repeatedReading(voltageIndex, samples, bridgeResistance, targetResistance, duration, resistance);
+}

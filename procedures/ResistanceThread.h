@@ -1,0 +1,34 @@
+#pragma once
+// The contact-resistance worker: drives test pulses through the electrode and two or four partners on its
+// hub and reports the lowest pair resistance. Built on the main thread, run on its own.
+
+#include "hardware/UsualThread.h"
+#include "records/ResistanceReport.h"
+#include "records/ResistanceTask.h"
+
+#include <QPair>
+#include <QVector>
+
+class ResistanceThread : public UsualThread
+{
+    Q_OBJECT
+
+public:
+    ResistanceThread(const ResistanceTask& task, QObject* parent);
+
+protected:
+    bool validateTask() override;
+    bool procedure() override;
+    Report& report() override;
+
+private:
+    using Pairs = QVector<QPair<quint8, quint8>>;
+
+    // The pairs of the electrode in measuring order, the lower electrode first in each.
+    static Pairs pairs(quint8 electrode);
+    bool measurePairs(quint8 hub, const Pairs& pairs, float& resistance);
+    bool measurePair(quint8 hub, const QPair<quint8, quint8>& pair, float& resistance);
+
+    const ResistanceTask m_task;
+    ResistanceReport m_report;
+};
