@@ -168,7 +168,10 @@ void SurveyRulesTest::toolBoard()
     m_bench.stopServer();
     QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
     refused(eri({{0, pair(at(0, 1), at(0, 2))}}), eriText("ToolBoard::on()"));
-    // The marker comes before every other rule.
+    // The marker comes before every other rule. A fresh server again: the transmitter's reply to the stop of
+    // the tool board's recovery, which waits for no reply, may otherwise reach the next task's log.
+    m_bench.stopServer();
+    QVERIFY(m_bench.startServer(SystemBench::VirtualCan, true));
     refused(SpTask(7, Channels()), spText("ToolBoard::on()"));
 }
 
