@@ -2,7 +2,7 @@
 
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
-#include "server/Customize.h"
+#include "records/Customize.h"
 
 #include <QDataStream>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
 #include "hardware/ToolBoard.h"
-#include "server/Translate.h"
+#include "hardware/Translate.h"
 
 #include <QFile>
 #include <QTextStream>

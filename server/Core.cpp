@@ -6,6 +6,7 @@
 #include "hardware/Hubs.h"
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
+#include "hardware/Translate.h"
 #include "hardware/UsualThread.h"
 #include "labstand/LabThread.h"
 #include "procedures/CommandThread.h"
@@ -18,15 +19,14 @@
 #include "procedures/SettingsThread.h"
 #include "procedures/SpThread.h"
 #include "records/CancelReport.h"
-#include "records/ErrorReport.h"
 #include "records/EriTask.h"
+#include "records/ErrorReport.h"
 #include "records/InitializeTask.h"
 #include "records/LabTask.h"
 #include "records/SensorsReport.h"
 #include "records/SpTask.h"
 #include "records/Task.h"
 #include "server/ThreadDeleter.h"
-#include "server/Translate.h"
 
 #include <QCanBus>
 #include <QCoreApplication>

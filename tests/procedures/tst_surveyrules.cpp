@@ -6,10 +6,10 @@
 #include "SystemBench.h"
 #include "TaskSamples.h"
 
+#include "records/Customize.h"
 #include "records/EriTask.h"
 #include "records/ErrorReport.h"
 #include "records/SpTask.h"
-#include "server/Customize.h"
 
 #include <QDataStream>
 #include <QTest>
