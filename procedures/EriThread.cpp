@@ -100,15 +100,6 @@ bool EriThread::procedure()
         && makeCycles(voltageIndex) && makeInitAll();
 }
 
-QSet<quint8> EriThread::channelsReceivers() const
-{
-    QSet<quint8> receivers;
-    const QList<quint8> channels = m_task.channelsMnHubsElectrodes().keys();
-    for (const quint8 channel : channels)
-        receivers.insert(Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[channel]);
-    return receivers;
-}
-
 bool EriThread::makeSwRx()
 {
     const HubElectrode& a = m_task.abHubsElectrodes().first;
@@ -124,7 +115,7 @@ bool EriThread::makeSwRx()
 
 bool EriThread::makeRxSet()
 {
-    return rxSet(channelsReceivers(), true);
+    return rxSet(channelsReceivers(m_task.channelsMnHubsElectrodes()), true);
 }
 
 bool EriThread::makeTxSet(quint16& voltageIndex)
@@ -163,8 +154,7 @@ bool EriThread::makeTxSet(quint16& voltageIndex)
 
     voltageIndex = EriThread::voltageIndex(resistance, Settings::instance()->outputVoltage(),
                                            Settings::instance()->maximumOutputPower());
-    bool changed = false;
-    return txSet(voltageIndex, changed) && (!changed || delay(SettlePause));
+    return tctx(voltageIndex);
 }
 
 quint16 EriThread::voltageIndex(float resistance, float outputVoltage, float maximumOutputPower)
@@ -201,7 +191,7 @@ bool EriThread::makeCycles(quint16 voltageIndex)
     const quint16 tQ = Assistant::measurementTimeout(pauseSamples);
     const float outputVoltage = Assistant::voltageIndexToVoltage(voltageIndex);
 
-    QSet<quint8> receivers = channelsReceivers();
+    QSet<quint8> receivers = channelsReceivers(m_task.channelsMnHubsElectrodes());
     receivers.insert(OutputCurrentReceiver);
     // The settings task keeps at least one stacking; the first estimate needs three half-cycles.
     const int count = qBound(3, maximumStackings + 2, MaxHalfCycles);
@@ -345,10 +335,7 @@ bool EriThread::addTimeStamp(QVector<unsigned int>& timeStamps, unsigned int tim
 
 bool EriThread::txtc(quint16 voltageIndex)
 {
-    if (m_tempest)
-        return true;
-    bool changed = false;
-    return txSet(voltageIndex, changed) && (!changed || delay(SettlePause));
+    return m_tempest || tctx(voltageIndex);
 }
 
 bool EriThread::positive()

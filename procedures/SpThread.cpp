@@ -72,10 +72,7 @@ bool SpThread::makeSwRx()
 bool SpThread::makeSp()
 {
     const quint16 samples = Settings::instance()->selfPotentialSamples();
-    QSet<quint8> receivers;
-    const QList<quint8> channels = m_task.channelsMnHubsElectrodes().keys();
-    for (const quint8 channel : channels)
-        receivers.insert(Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[channel]);
+    const QSet<quint8> receivers = channelsReceivers(m_task.channelsMnHubsElectrodes());
     ReceiversData acquisition(receivers, samples);
     // Receivers that were told ROff need a moment before they sample again.
     if (!(rxSet(receivers, true) && (!Support::instance()->ROff() || delay(SettlePause)) && rxStart(samples)
