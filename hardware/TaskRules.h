@@ -10,8 +10,9 @@
 //     return acceptTask(TaskRules::violation(Rules, subject));    // in a worker's validateTask
 //
 // Write the condition as what must hold, so that a NaN, which satisfies no comparison, breaks it. Rows apply
-// in table order; a table may also be a list of pointers to shared rows. A row that words the failure for
-// the user itself (failure messages do) names that text in error.
+// in table order; a table may also be a std::vector<const Rule<Subject>*> of shared rows. The functions of a
+// row capture nothing. A row that words the failure for the user itself (failure messages do) names that
+// text in error.
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,16 @@ inline QString argument(int value)
 }
 
 inline QString argument(uint value)
+{
+    return QString::number(value);
+}
+
+inline QString argument(qlonglong value)
+{
+    return QString::number(value);
+}
+
+inline QString argument(qulonglong value)
 {
     return QString::number(value);
 }
