@@ -13,13 +13,13 @@
 #include "FuzzInput.h"
 
 #include "records/CancelTask.h"
+#include "records/Customize.h"
 #include "records/ErrorReport.h"
 #include "records/Report.h"
 #include "records/Reports.h"
 #include "records/Task.h"
 #include "records/Tasks.h"
 #include "hardware/Hardware.h"
-#include "server/Customize.h"
 #include "server/Server.h"
 #include "server/ServerSide.h"
 

@@ -3,8 +3,8 @@
 #include "hardware/Hardware.h"
 #include "hardware/NoteBook.h"
 #include "hardware/ShortCircuit.h"
+#include "hardware/TaskRules.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -21,74 +21,92 @@ QString transmitterShortCircuit()
                                                     : Error::TooHighOutputPower();
 }
 
-struct Reason
+// What a failure message's rows look at. The frame is known to come from the source's module with its
+// failure message code.
+struct Failure
 {
-    quint8 reason;
-    QString (*text)(); // called when the failure comes, so that the translation in force applies
-    const char* condition;
+    quint8 hardwareIdentifier;
+    quint8 messageCode;
+    const QByteArray& data;
+
+    quint8 reason() const { return quint8(data.at(1)); }
 };
 
-const Reason TransmitterReasons[] = {
-    {TransmitterFail::HighTemperature, Error::TransmitterDetectedHighTemperature,
-     "Hardware::Transmitter::Fail::HighTemperature == reason"},
-    {TransmitterFail::LongPulse, Error::TransmitterDetectedLongPulse,
-     "Hardware::Transmitter::Fail::LongPulse == reason"},
-    {TransmitterFail::ShortCircuit, transmitterShortCircuit, "Hardware::Transmitter::Fail::ShortCircuit == reason"},
-    {TransmitterFail::DischargerFailure, Error::TransmitterDetectedDischargerFailure,
-     "Hardware::Transmitter::Fail::DischargerFailure == reason"},
+// The failure is worded by the first row it breaks: one row per known reason, whose condition is that the
+// reason is another one. A short payload and an unknown reason are worded by the first and the last row.
+using Rule = TaskRules::Rule<Failure>;
+
+template <quint8 reason>
+constexpr Rule known(const char* diagnostic, QString (*error)())
+{
+    return {[](const Failure& f) { return f.reason() != reason; }, diagnostic, nullptr, error};
+}
+
+// The rows of a frame that no known reason words name the module, its message and what is amiss.
+TaskRules::Arguments unknown(const Failure& f, const QString& amiss)
+{
+    return TaskRules::arguments(TaskRules::hex(f.hardwareIdentifier), TaskRules::hex(f.messageCode), amiss);
+}
+
+constexpr Rule WithReason{[](const Failure& f) { return f.data.size() >= 2; },
+                          "hardwareIdentifier == 0x%1, messageCode == 0x%2, payloadSize == %3",
+                          [](const Failure& f) { return unknown(f, QString::number(f.data.size())); },
+                          Error::UnknownError};
+
+constexpr Rule UnknownReason{[](const Failure&) { return false; },
+                             "hardwareIdentifier == 0x%1, messageCode == 0x%2, reason == 0x%3",
+                             [](const Failure& f) { return unknown(f, TaskRules::hex(f.reason())); },
+                             Error::UnknownError};
+
+const Rule TransmitterRules[] = {
+    WithReason,
+    known<TransmitterFail::HighTemperature>("Hardware::Transmitter::Fail::HighTemperature == reason",
+                                            Error::TransmitterDetectedHighTemperature),
+    known<TransmitterFail::LongPulse>("Hardware::Transmitter::Fail::LongPulse == reason",
+                                      Error::TransmitterDetectedLongPulse),
+    known<TransmitterFail::ShortCircuit>("Hardware::Transmitter::Fail::ShortCircuit == reason", transmitterShortCircuit),
+    known<TransmitterFail::DischargerFailure>("Hardware::Transmitter::Fail::DischargerFailure == reason",
+                                              Error::TransmitterDetectedDischargerFailure),
+    UnknownReason,
 };
 
-const Reason SupplyManagerReasons[] = {
-    {SupplyManagerFail::Voltage, Error::SupplyManagerDetectedInvalidExternalSupplyVoltage,
-     "Hardware::SupplyManager::Fail::Voltage == reason"},
-    {SupplyManagerFail::Current, Error::SupplyManagerDetectedHighOutputCurrent,
-     "Hardware::SupplyManager::Fail::Current == reason"},
+const Rule SupplyManagerRules[] = {
+    WithReason,
+    known<SupplyManagerFail::Voltage>("Hardware::SupplyManager::Fail::Voltage == reason",
+                                      Error::SupplyManagerDetectedInvalidExternalSupplyVoltage),
+    known<SupplyManagerFail::Current>("Hardware::SupplyManager::Fail::Current == reason",
+                                      Error::SupplyManagerDetectedHighOutputCurrent),
+    UnknownReason,
 };
 
-// A module of the main unit that reports failures, by the message that carries them.
+// A module of the main unit that reports failures, by the message that carries them, and its rows.
 struct Source
 {
     quint8 hardwareIdentifier;
     quint8 messageCode;
-    const Reason* first;
-    const Reason* last;
+    const Rule* first;
+    const Rule* last;
+
+    const Rule* begin() const { return first; }
+    const Rule* end() const { return last; }
 };
 
 const Source Sources[] = {
     {Hardware::Transmitter::Property::HardwareIdentifier, Hardware::Transmitter::Message::TOff,
-     std::begin(TransmitterReasons), std::end(TransmitterReasons)},
+     std::begin(TransmitterRules), std::end(TransmitterRules)},
     {Hardware::SupplyManager::Property::HardwareIdentifier, Hardware::SupplyManager::Message::SMOff,
-     std::begin(SupplyManagerReasons), std::end(SupplyManagerReasons)},
+     std::begin(SupplyManagerRules), std::end(SupplyManagerRules)},
 };
-
-QString hex(quint8 byte)
-{
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-}
 
 QString compose(const Source& source, const QByteArray& data)
 {
-    QString text;
-    QString diagnostic = QStringLiteral("Crash::crash, ");
-    if (data.size() < 2) {
-        text = Error::UnknownError();
-        diagnostic += QStringLiteral("hardwareIdentifier == 0x%1, messageCode == 0x%2, payloadSize == %3")
-                          .arg(hex(source.hardwareIdentifier), hex(source.messageCode), QString::number(data.size()));
-    } else {
-        const quint8 reason = quint8(data.at(1));
-        const Reason* found = std::find_if(source.first, source.last,
-                                           [reason](const Reason& known) { return known.reason == reason; });
-        if (found != source.last) {
-            text = found->text();
-            diagnostic += QLatin1String(found->condition);
-        } else {
-            text = Error::UnknownError();
-            diagnostic += QStringLiteral("hardwareIdentifier == 0x%1, messageCode == 0x%2, reason == 0x%3")
-                              .arg(hex(source.hardwareIdentifier), hex(source.messageCode), hex(reason));
-        }
-    }
+    const Failure failure{source.hardwareIdentifier, source.messageCode, data};
+    // The last row breaks always.
+    const Rule* broken = TaskRules::firstBroken(source, failure);
+    Q_ASSERT(broken != nullptr);
     // The note names the electrode pair being energised; its line is written even when it is empty.
-    return text + QLatin1Char('\n') + diagnostic + QLatin1Char('\n') + NoteBook::instance()->note();
+    return broken->error() + QStringLiteral("\nCrash::crash, ") + TaskRules::diagnostic(*broken, failure)
+           + QLatin1Char('\n') + NoteBook::instance()->note();
 }
 
 } // namespace

@@ -212,11 +212,13 @@ quint8 UsualThread::newCommandIdentifier() const
 }
 
 bool UsualThread::exchange(quint8 hub, quint8 hardwareIdentifier, quint8 command, const QByteArray& data,
-                           QByteArray* reply, bool* answered)
+                           QByteArray* reply, bool* answered, quint8* commandIdentifier)
 {
     const Exchange* row = findExchange(command);
     Q_ASSERT(row != nullptr);
     const quint8 identifier = newCommandIdentifier();
+    if (commandIdentifier != nullptr)
+        *commandIdentifier = identifier;
     if (answered != nullptr)
         *answered = false;
     if (!sendCommand(hub, hardwareIdentifier, command, identifier, data))
@@ -240,10 +242,12 @@ bool UsualThread::exchange(quint8 hub, quint8 hardwareIdentifier, quint8 command
 
 bool UsualThread::hardResponse(quint8 hub, quint8 hardwareIdentifier)
 {
-    const quint8 identifier = newCommandIdentifier();
-    if (!sendCommand(hub, hardwareIdentifier, General::Command::Ping, identifier, {}))
+    // The soft ping, with the silence worded as a module that does not respond.
+    bool answered = false;
+    quint8 identifier = 0;
+    if (!exchange(hub, hardwareIdentifier, General::Command::Ping, {}, nullptr, &answered, &identifier))
         return false;
-    if (waitMessage(hub, hardwareIdentifier, General::Message::RePing, identifier, ReplyTimeout))
+    if (answered)
         return true;
     m_error = Hardware::ServerSide::Error::DeviceDoesNotRespond()
               + QStringLiteral("\nUsualThread::hardResponse, hub == %1, hardwareIdentifier == 0x%2, "
@@ -742,9 +746,7 @@ bool UsualThread::reset()
 bool UsualThread::makeInitAll()
 {
     const QSet<quint8>& receivers = Assistant::receiversHardwareIdentifiers();
-    bool changed = false;
-    return rxSet(receivers, false) && rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed)
-           && (!changed || delay(RatePause)) && rxSwap(receivers, false) && delay(SwitchPause) && reset();
+    return rxSet(receivers, false) && setRate(receivers) && rxSwap(receivers, false) && delay(SwitchPause) && reset();
 }
 
 bool UsualThread::response()
@@ -760,6 +762,23 @@ bool UsualThread::tctx(quint16 voltageIndex)
 {
     bool changed = false;
     return txSet(voltageIndex, changed) && (!changed || delay(TransmitterPause));
+}
+
+bool UsualThread::setRate(const QSet<quint8>& receivers)
+{
+    bool changed = false;
+    return rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(RatePause));
+}
+
+QSet<quint8> UsualThread::channelsReceivers(const ChannelsElectrodes& channelsElectrodes)
+{
+    namespace InputVoltage = Receiver::InputVoltage::Property;
+    QSet<quint8> receivers;
+    for (auto channel = channelsElectrodes.cbegin(); channel != channelsElectrodes.cend(); ++channel) {
+        if (channel.key() < InputVoltage::Channels)
+            receivers.insert(InputVoltage::HardwareIdentifiers[channel.key()]);
+    }
+    return receivers;
 }
 
 bool UsualThread::switchChannels(const ChannelsElectrodes& channelsElectrodes)

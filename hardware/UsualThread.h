@@ -114,7 +114,13 @@ protected:
     bool makeInitAll();
     // Every module of every hub must answer a ping.
     bool response();
+    // The one transmitter set of every procedure: txSet, then 10 ms to settle when the transmitter reports
+    // a change.
     bool tctx(quint16 voltageIndex);
+    // The receivers to the rate of the settings, then 100 ms to settle when any of them reports a change.
+    bool setRate(const QSet<quint8>& receivers);
+    // The input-voltage receivers that read the channels; channels beyond the receivers have none.
+    static QSet<quint8> channelsReceivers(const ChannelsElectrodes& channelsElectrodes);
     // Puts the validated channels onto the switch lines: line 0 is left to the current electrodes.
     bool switchChannels(const ChannelsElectrodes& channelsElectrodes);
     // One positive pulse at the index, read on the output-current receiver again and again until the
@@ -137,6 +143,7 @@ private:
     // One command of the operations with a fresh command identifier, then the wait for its reply, if it
     // has one, the reply's data going into reply. With answered the wait is soft: a missed reply keeps the
     // error text and the result is that of the send.
+    // The command identifier it drew goes into commandIdentifier.
     bool exchange(quint8 hub, quint8 hardwareIdentifier, quint8 command, const QByteArray& data,
-                  QByteArray* reply = nullptr, bool* answered = nullptr);
+                  QByteArray* reply = nullptr, bool* answered = nullptr, quint8* commandIdentifier = nullptr);
 };

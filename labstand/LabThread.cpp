@@ -8,6 +8,7 @@
 #include "hardware/ReceiversData.h"
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
+#include "hardware/TaskRules.h"
 #include "hardware/ToolBoard.h"
 
 #include <QStringList>
@@ -29,7 +30,6 @@ constexpr quint8 IntegrityReceiver = InputVoltage::HardwareIdentifiers[0];
 
 constexpr quint16 SwitchPause = 10;
 constexpr quint16 TransmitterPause = 10;
-constexpr quint16 RatePause = 100;
 constexpr quint16 PulseStart = 40;
 constexpr quint16 PulseEnd = 20;
 constexpr quint16 TogglePause = 100;
@@ -105,13 +105,7 @@ bool receiverOrTransmitter(quint8 hardwareIdentifier)
         || hardwareIdentifier == TransmitterIdentifier;
 }
 
-// Each rule is the condition that must hold, with its diagnostic and the arguments that fill it.
-struct Rule
-{
-    bool (*holds)(const Subject&);
-    const char* diagnostic;
-    QStringList (*arguments)(const Subject&);
-};
+using Rule = TaskRules::Rule<Subject>;
 
 // The test number fills %1 of every diagnostic; the rule's own values follow.
 QStringList testOnly(const Subject& s)
@@ -248,31 +242,10 @@ const QMap<Test, QVector<const Rule*>>& testRules()
     return rules;
 }
 
-// Every %n at once, so that no argument is read as a placeholder.
-QString fill(const char* text, const QStringList& arguments)
-{
-    QString filled;
-    const QString source = QLatin1String(text);
-    for (int i = 0; i < source.size(); ++i) {
-        const int n = i + 1 < source.size() ? source.at(i + 1).digitValue() : -1;
-        if (source.at(i) == QLatin1Char('%') && n >= 1 && n <= arguments.size()) {
-            filled += arguments.at(n - 1);
-            ++i;
-        } else {
-            filled += source.at(i);
-        }
-    }
-    return filled;
-}
-
 // The diagnostic of the first rule that does not hold, or a null text.
 QString violation(const QVector<const Rule*>& rules, const Subject& subject)
 {
-    for (const Rule* rule : rules) {
-        if (!rule->holds(subject))
-            return fill(rule->diagnostic, rule->arguments(subject));
-    }
-    return QString();
+    return TaskRules::violation(rules, subject);
 }
 
 // A test number outside the table.
@@ -322,10 +295,7 @@ bool LabThread::validateTask()
             }
         }
     }
-    if (found.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + found;
-    return false;
+    return acceptTask(found);
 }
 
 bool LabThread::procedure()
@@ -403,12 +373,6 @@ bool LabThread::pulsePair(quint16 samples, ReceiversData& first, ReceiversData& 
     return txPositive() && delay(PulseStart) && rxStart(samples) && rxGet(first, wait, true) && txStop()
         && txDischarge() && delay(PulseEnd) && txNegative() && delay(PulseStart) && rxStart(samples)
         && rxGet(second, wait, true) && txStop() && txDischarge() && delay(PulseEnd);
-}
-
-bool LabThread::setRate(const QSet<quint8>& receivers)
-{
-    bool changed = false;
-    return rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(RatePause));
 }
 
 void LabThread::setNote(quint8 hub, quint8 a, quint8 b)

@@ -60,7 +60,6 @@ private:
     bool probePulse(ReceiversData& data);
     bool switchedProbe(quint8 hub, ReceiversData& data);
     bool pulsePair(quint16 samples, ReceiversData& first, ReceiversData& second);
-    bool setRate(const QSet<quint8>& receivers);
     void setNote(quint8 hub, quint8 a, quint8 b);
     // After a failed step with the output possibly on: stops and discharges the transmitter and opens the
     // hub's relays, keeping the text of the step that failed.

@@ -1,6 +1,6 @@
 #include "labstand/StandThread.h"
 
-#include "procedures/TaskRules.h"
+#include "hardware/TaskRules.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
@@ -17,8 +17,8 @@
 namespace {
 
 using Test = StandTask::Test;
-using TaskRules::Scope;
 using Rule = TaskRules::Rule<StandTask>;
+using TaskRules::arguments;
 
 namespace InputVoltage = Hardware::Receiver::InputVoltage::Property;
 
@@ -52,24 +52,24 @@ bool rowsChecked(const StandTask& task)
     return switchTest(task) || task.test() == Test::InsulationTest;
 }
 
-// Each rule is written as what a valid task satisfies; the table asks for what breaks it. The groups of
-// tests are disjoint, so one ordered list gives the order of every test's own rules.
+// Each row holds what a valid task satisfies, so a NaN breaks it. The groups of tests are disjoint, so one ordered list gives the order of every test's own rules.
 const Rule Rules[] = {
-    {Scope::Task, [](const StandTask& t) { return !(t.time() != 0); }, "time == %1",
-     [](const StandTask& t) { return QVector<int>{t.time()}; }},
-    {Scope::Task, [](const StandTask& t) { return !(!rowsChecked(t) || t.rows() >= 2); }, "rows == %1, rows < 2",
-     [](const StandTask& t) { return QVector<int>{t.rows()}; }},
+    {[](const StandTask& t) { return t.time() != 0; }, "StandThread::validateTask, time == %1",
+     [](const StandTask& t) { return arguments(int(t.time())); }},
+    {[](const StandTask& t) { return !rowsChecked(t) || t.rows() >= 2; }, "StandThread::validateTask, rows == %1, rows < 2",
+     [](const StandTask& t) { return arguments(int(t.rows())); }},
     // The row receivers and the expected receiver of each row come from the receiver table, which ends
     // with the module's seventh row.
-    {Scope::Task, [](const StandTask& t) { return !(!switchTest(t) || t.rows() <= Hardware::Switch::Property::Rows); },
-     "rows == %1, rows > Hardware::Switch::Property::Rows", [](const StandTask& t) { return QVector<int>{t.rows()}; }},
-    {Scope::Task, [](const StandTask& t) { return !(!rowsChecked(t) || t.firstRelay() < t.lastRelay()); },
-     "firstRelay == %1, lastRelay == %2, firstRelay >= lastRelay",
-     [](const StandTask& t) { return QVector<int>{t.firstRelay(), t.lastRelay()}; }},
-    {Scope::Task, [](const StandTask& t) { return !(t.test() != Test::ContactsTest || t.cycles() != 0); },
-     "cycles == 0", [](const StandTask&) { return QVector<int>{}; }},
-    {Scope::Task, [](const StandTask& t) { return !(rowsChecked(t) || t.test() == Test::ContactsTest); },
-     "test == %1", [](const StandTask& t) { return QVector<int>{int(t.test())}; }},
+    {[](const StandTask& t) { return !switchTest(t) || t.rows() <= Hardware::Switch::Property::Rows; },
+     "StandThread::validateTask, rows == %1, rows > Hardware::Switch::Property::Rows",
+     [](const StandTask& t) { return arguments(int(t.rows())); }},
+    {[](const StandTask& t) { return !rowsChecked(t) || t.firstRelay() < t.lastRelay(); },
+     "StandThread::validateTask, firstRelay == %1, lastRelay == %2, firstRelay >= lastRelay",
+     [](const StandTask& t) { return arguments(int(t.firstRelay()), int(t.lastRelay())); }},
+    {[](const StandTask& t) { return t.test() != Test::ContactsTest || t.cycles() != 0; },
+     "StandThread::validateTask, cycles == 0"},
+    {[](const StandTask& t) { return rowsChecked(t) || t.test() == Test::ContactsTest; },
+     "StandThread::validateTask, test == %1", [](const StandTask& t) { return arguments(int(t.test())); }},
 };
 
 } // namespace
@@ -96,11 +96,7 @@ Report& StandThread::report()
 
 bool StandThread::validateTask()
 {
-    const QString diagnostic = TaskRules::violation(Rules, Scope::Task, m_task, "StandThread");
-    if (diagnostic.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
-    return false;
+    return acceptTask(TaskRules::violation(Rules, m_task));
 }
 
 bool StandThread::procedure()

@@ -2,7 +2,8 @@
 
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
-#include "server/Customize.h"
+#include "hardware/TaskRules.h"
+#include "records/Customize.h"
 
 #include <QDataStream>
 #include <QStringList>
@@ -92,104 +93,74 @@ namespace {
 
 using Parameters = CommandThread::Parameters;
 
-// One parameter check. The diagnostics take the name as one argument among several, so that a name holding
-// "%2" cannot take the place of a value.
-struct CheckRule
+// What a parameter check looks at. The command name is one argument among several, filled in at once, so
+// that a name holding "%2" cannot take the place of a value.
+struct Check
 {
-    bool (*passes)(const Parameters& parameters);
-    QString (*diagnostic)(const QString& command, const Parameters& parameters);
+    QString command;
+    const Parameters& p;
 };
 
-const CheckRule H{
-    [](const Parameters& p) { return Assistant::validateHub(p.hub); },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, hub == %2, !Assistant::validateHub(hub)")
-            .arg(command, QString::number(p.hub));
-    }};
+using CheckRule = TaskRules::Rule<Check>;
+using TaskRules::arguments;
 
-const CheckRule I{
-    [](const Parameters& p) { return Assistant::validateHardwareIdentifier(p.hub, p.hardwareIdentifier); },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
-                              "!Assistant::validateHardwareIdentifier(hardwareIdentifier)")
-            .arg(command, hex(p.hardwareIdentifier, 2));
-    }};
+const CheckRule H{[](const Check& c) { return Assistant::validateHub(c.p.hub); },
+                  "CommandThread::run, command == %1, hub == %2, !Assistant::validateHub(hub)",
+                  [](const Check& c) { return arguments(c.command, c.p.hub); }};
 
-const CheckRule S{
-    [](const Parameters& p) { return Assistant::validateSwitchHardwareIdentifier(p.hardwareIdentifier); },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
-                              "!Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier)")
-            .arg(command, hex(p.hardwareIdentifier, 2));
-    }};
+const CheckRule I{[](const Check& c) { return Assistant::validateHardwareIdentifier(c.p.hub, c.p.hardwareIdentifier); },
+                  "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
+                  "!Assistant::validateHardwareIdentifier(hardwareIdentifier)",
+                  [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier)); }};
 
-const CheckRule R{
-    [](const Parameters& p) { return Assistant::validateReceiverHardwareIdentifier(p.hardwareIdentifier); },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
-                              "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)")
-            .arg(command, hex(p.hardwareIdentifier, 2));
-    }};
+const CheckRule S{[](const Check& c) { return Assistant::validateSwitchHardwareIdentifier(c.p.hardwareIdentifier); },
+                  "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
+                  "!Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier)",
+                  [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier)); }};
+
+const CheckRule R{[](const Check& c) { return Assistant::validateReceiverHardwareIdentifier(c.p.hardwareIdentifier); },
+                  "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
+                  "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)",
+                  I.arguments};
 
 // The rate command's own wording of the receiver check, which clients already know.
-const CheckRule R2{
-    R.passes,
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run command == %1, hardwareIdentifier == 0x%2, "
-                              "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)")
-            .arg(command, hex(p.hardwareIdentifier, 2));
-    }};
+const CheckRule R2{R.holds,
+                   "CommandThread::run command == %1, hardwareIdentifier == 0x%2, "
+                   "!Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier)",
+                   I.arguments};
 
-const CheckRule Ro{
-    [](const Parameters& p) { return p.row < Hardware::Switch::Property::Rows; },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, row == %2, row >= Hardware::Switch::Property::Rows")
-            .arg(command, QString::number(p.row));
-    }};
+const CheckRule Ro{[](const Check& c) { return c.p.row < Hardware::Switch::Property::Rows; },
+                   "CommandThread::run, command == %1, row == %2, row >= Hardware::Switch::Property::Rows",
+                   [](const Check& c) { return arguments(c.command, c.p.row); }};
 
-const CheckRule Re{
-    [](const Parameters& p) { return Assistant::validateSwitchRelay(p.relay); },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, relay == %2, !Assistant::validateSwitchRelay(relay)")
-            .arg(command, QString::number(p.relay));
-    }};
+const CheckRule Re{[](const Check& c) { return Assistant::validateSwitchRelay(c.p.relay); },
+                   "CommandThread::run, command == %1, relay == %2, !Assistant::validateSwitchRelay(relay)",
+                   [](const Check& c) { return arguments(c.command, c.p.relay); }};
 
 const CheckRule SR{
-    [](const Parameters& p) {
-        return Assistant::validateSwitchHardwareIdentifierRelay(p.hardwareIdentifier, p.relay);
-    },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, hardwareIdentifier == 0x%2, relay == %3, "
-                              "!Assistant::validateSwitchHardwareIdentifierRelay(hardwareIdentifier, relay)")
-            .arg(command, hex(p.hardwareIdentifier, 2), QString::number(p.relay));
-    }};
+    [](const Check& c) { return Assistant::validateSwitchHardwareIdentifierRelay(c.p.hardwareIdentifier, c.p.relay); },
+    "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, relay == %3, "
+    "!Assistant::validateSwitchHardwareIdentifierRelay(hardwareIdentifier, relay)",
+    [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier), c.p.relay); }};
 
-const CheckRule O{
-    [](const Parameters& p) {
-        const quint8 block = Assistant::switchHardwareIdentifierToBlock(p.hardwareIdentifier);
-        return block < 2 && Hardware::Switch::Property::Offs[block];
-    },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, block == %2, "
-                              "!Hardware::Switch::Property::Offs[block]")
-            .arg(command, QString::number(Assistant::switchHardwareIdentifierToBlock(p.hardwareIdentifier)));
-    }};
+const CheckRule O{[](const Check& c) {
+                      const quint8 block = Assistant::switchHardwareIdentifierToBlock(c.p.hardwareIdentifier);
+                      return block < 2 && Hardware::Switch::Property::Offs[block];
+                  },
+                  "CommandThread::run, command == %1, block == %2, !Hardware::Switch::Property::Offs[block]",
+                  [](const Check& c) {
+                      return arguments(c.command, Assistant::switchHardwareIdentifierToBlock(c.p.hardwareIdentifier));
+                  }};
 
-const CheckRule V{
-    [](const Parameters& p) { return Assistant::validateVoltageIndex(p.word); },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, voltageIndex == %2, "
-                              "!Assistant::validateVoltageIndex(voltageIndex)")
-            .arg(command, QString::number(p.word));
-    }};
+const CheckRule V{[](const Check& c) { return Assistant::validateVoltageIndex(c.p.word); },
+                  "CommandThread::run, command == %1, voltageIndex == %2, "
+                  "!Assistant::validateVoltageIndex(voltageIndex)",
+                  [](const Check& c) { return arguments(c.command, c.p.word); }};
 
-const CheckRule N{
-    [](const Parameters& p) { return p.word != 0 && p.word <= Hardware::Receiver::Property::MaxSamples; },
-    [](const QString& command, const Parameters& p) {
-        return QStringLiteral("CommandThread::run, command == %1, samples == %2, "
-                              "0 == samples || samples > Hardware::Receiver::Property::MaxSamples")
-            .arg(command, QString::number(p.word));
-    }};
+const CheckRule N{[](const Check& c) { return c.p.word != 0 && c.p.word <= Hardware::Receiver::Property::MaxSamples; },
+                  "CommandThread::run, command == %1, samples == %2, "
+                  "0 == samples || samples > Hardware::Receiver::Property::MaxSamples",
+                  [](const Check& c) { return arguments(c.command, c.p.word); }};
 
 } // namespace
 
@@ -428,13 +399,12 @@ bool CommandThread::readParameters(const Command& command, Parameters& parameter
 
 bool CommandThread::checkParameters(const Command& command, const Parameters& parameters)
 {
-    for (const CheckRule* check : command.checks) {
-        if (!check->passes(parameters)) {
-            setInvalidTask(check->diagnostic(commandName(), parameters));
-            return false;
-        }
-    }
-    return true;
+    const Check check{commandName(), parameters};
+    const CheckRule* broken = TaskRules::firstBroken(command.checks, check);
+    if (broken == nullptr)
+        return true;
+    setInvalidTask(TaskRules::diagnostic(*broken, check));
+    return false;
 }
 
 bool CommandThread::carryOut(const Command& command, const Parameters& parameters)

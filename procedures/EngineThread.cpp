@@ -1,17 +1,13 @@
 #include "procedures/EngineThread.h"
 
-#include "procedures/TaskRules.h"
-
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
 #include "hardware/Hardware.h"
-
-#include <QVector>
+#include "hardware/TaskRules.h"
 
 namespace {
 
 using Exercise = EngineTask::Exercise;
-using TaskRules::Scope;
 using Rule = TaskRules::Rule<EngineTask>;
 
 // Pauses of the exercises, in ms.
@@ -32,14 +28,12 @@ bool known(const EngineTask& task)
     return task.ex() >= Exercise::RxInitialize && task.ex() <= Exercise::TxToggle;
 }
 
-// A rule fails where the condition that a valid task meets does not hold.
 const Rule Rules[] = {
-    {Scope::Task, [](const EngineTask& task) { return !known(task); }, "ex == %1",
-     [](const EngineTask& task) { return QVector<int>{int(task.ex())}; }},
-    {Scope::Task,
-     [](const EngineTask& task) { return !(!pulse(task) || Assistant::validateVoltageIndex(task.voltageIndex())); },
-     "ex == %1, voltageIndex == %2, !Assistant::validateVoltageIndex(voltageIndex)",
-     [](const EngineTask& task) { return QVector<int>{int(task.ex()), task.voltageIndex()}; }},
+    {known, "EngineThread::validateTask, ex == %1",
+     [](const EngineTask& task) { return TaskRules::arguments(int(task.ex())); }},
+    {[](const EngineTask& task) { return !pulse(task) || Assistant::validateVoltageIndex(task.voltageIndex()); },
+     "EngineThread::validateTask, ex == %1, voltageIndex == %2, !Assistant::validateVoltageIndex(voltageIndex)",
+     [](const EngineTask& task) { return TaskRules::arguments(int(task.ex()), task.voltageIndex()); }},
 };
 
 } // namespace
@@ -53,7 +47,7 @@ EngineThread::EngineThread(const EngineTask& task, QObject* parent)
 
 bool EngineThread::validateTask()
 {
-    return acceptTask(TaskRules::violation(Rules, Scope::Task, m_task, "EngineThread"));
+    return acceptTask(TaskRules::violation(Rules, m_task));
 }
 
 bool EngineThread::procedure()

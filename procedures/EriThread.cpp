@@ -1,6 +1,6 @@
 #include "procedures/EriThread.h"
 
-#include "procedures/TaskRules.h"
+#include "procedures/SurveyRules.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
@@ -21,8 +21,10 @@ QMap<quint8, quint8> EriThread::m_inputVoltageReceiversHardwareIdentifiersChanne
 
 namespace {
 
-using TaskRules::Channels;
-using TaskRules::Electrodes;
+using SurveyRules::Channels;
+using SurveyRules::Electrodes;
+using SurveyRules::Rule;
+using SurveyRules::Subject;
 
 constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 CurrentLine = 0;
@@ -33,96 +35,35 @@ constexpr float FullScaleVoltage = 500000.0f; // mV at index 2047
 // The report counts half-cycles in one byte.
 constexpr int MaxHalfCycles = 255;
 
-// What a rule looks at: the task and, for the rules of one channel, that channel and its M and N.
-struct Subject
-{
-    const EriTask& task;
-    quint8 channel;
-    Electrodes mn;
-
-    const HubElectrode& a() const { return task.abHubsElectrodes().first; }
-    const HubElectrode& b() const { return task.abHubsElectrodes().second; }
-    const HubElectrode& m() const { return mn.first; }
-    const HubElectrode& n() const { return mn.second; }
-    const Channels& channels() const { return task.channelsMnHubsElectrodes(); }
+const Rule TaskRows[] = {
+    SurveyRules::ToolBoardOff,
+    SurveyRules::taskHub<&Subject::a>("aHub == %1, !Assistant::validateHub(aHub)"),
+    SurveyRules::taskHub<&Subject::b>("bHub == %1, !Assistant::validateHub(bHub)"),
+    SurveyRules::taskRelay<&Subject::a>("aElectrode == %1, !Assistant::validateSwitchRelay(aElectrode)"),
+    SurveyRules::taskRelay<&Subject::b>("bElectrode == %1, !Assistant::validateSwitchRelay(bElectrode)"),
+    {[](const Subject& s) { return s.a().hub() != s.b().hub() || s.a().electrode() < s.b().electrode(); },
+     "aHub == %1, aElectrode == %2, bElectrode == %3, aHub == bHub && aElectrode >= bElectrode",
+     [](const Subject& s) { return TaskRules::arguments(s.a().hub(), s.a().electrode(), s.b().electrode()); }},
+    SurveyRules::ChannelsGiven,
 };
 
-using TaskRules::Scope;
-using Rule = TaskRules::Rule<Subject>;
-
-const Rule Rules[] = {
-    {Scope::Task, [](const Subject&) { return ToolBoard::on(); }, "ToolBoard::on()",
-     [](const Subject&) { return QVector<int>{}; }},
-    {Scope::Task, [](const Subject& s) { return !Assistant::validateHub(s.a().hub()); },
-     "aHub == %1, !Assistant::validateHub(aHub)", [](const Subject& s) { return QVector<int>{s.a().hub()}; }},
-    {Scope::Task, [](const Subject& s) { return !Assistant::validateHub(s.b().hub()); },
-     "bHub == %1, !Assistant::validateHub(bHub)", [](const Subject& s) { return QVector<int>{s.b().hub()}; }},
-    {Scope::Task, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.a().electrode()); },
-     "aElectrode == %1, !Assistant::validateSwitchRelay(aElectrode)",
-     [](const Subject& s) { return QVector<int>{s.a().electrode()}; }},
-    {Scope::Task, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.b().electrode()); },
-     "bElectrode == %1, !Assistant::validateSwitchRelay(bElectrode)",
-     [](const Subject& s) { return QVector<int>{s.b().electrode()}; }},
-    {Scope::Task,
-     [](const Subject& s) { return s.a().hub() == s.b().hub() && s.a().electrode() >= s.b().electrode(); },
-     "aHub == %1, aElectrode == %2, bElectrode == %3, aHub == bHub && aElectrode >= bElectrode",
-     [](const Subject& s) { return QVector<int>{s.a().hub(), s.a().electrode(), s.b().electrode()}; }},
-    {Scope::Task, [](const Subject& s) { return s.channels().isEmpty(); }, "channelsMnHubsElectrodes.isEmpty()",
-     [](const Subject&) { return QVector<int>{}; }},
-
-    {Scope::Channel, [](const Subject& s) { return s.channel >= Hardware::Receiver::InputVoltage::Property::Channels; },
-     "channel == %1, channel >= Hardware::Receiver::InputVoltage::Property::Channels",
-     [](const Subject& s) { return QVector<int>{s.channel}; }},
-    // A key repeated on the wire decodes into two entries; one of them would be checked and the other switched.
-    {Scope::Channel, [](const Subject& s) { return s.channels().count(s.channel) > 1; },
-     "channel == %1, channelsMnHubsElectrodes.count(channel) > 1",
-     [](const Subject& s) { return QVector<int>{s.channel}; }},
-    {Scope::Channel, [](const Subject& s) { return !Assistant::validateHub(s.m().hub()); },
-     "channel == %1, mHub == %2, !Assistant::validateHub(mHub)",
-     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub()}; }},
-    {Scope::Channel, [](const Subject& s) { return !Assistant::validateHub(s.n().hub()); },
-     "channel == %1, nHub == %2, !Assistant::validateHub(nHub)",
-     [](const Subject& s) { return QVector<int>{s.channel, s.n().hub()}; }},
-    {Scope::Channel, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.m().electrode()); },
-     "channel == %1, mElectrode == %2, !Assistant::validateSwitchRelay(mElectrode)",
-     [](const Subject& s) { return QVector<int>{s.channel, s.m().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return !Assistant::validateSwitchRelay(s.n().electrode()); },
-     "channel == %1, nElectrode == %2, !Assistant::validateSwitchRelay(nElectrode)",
-     [](const Subject& s) { return QVector<int>{s.channel, s.n().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return s.m() == s.n(); },
-     "channel == %1, mHub == %2, mElectrode == %3, mHub == nHub && mElectrode == nElectrode",
-     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return s.m() == s.a(); },
-     "channel == %1, mHub == %2, mElectrode == %3, mHub == aHub && mElectrode == aElectrode",
-     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return s.m() == s.b(); },
-     "channel == %1, mHub == %2, mElectrode == %3, mHub == bHub && mElectrode == bElectrode",
-     [](const Subject& s) { return QVector<int>{s.channel, s.m().hub(), s.m().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return s.n() == s.a(); },
-     "channel == %1, nHub == %2, nElectrode == %3, nHub == aHub && nElectrode == aElectrode",
-     [](const Subject& s) { return QVector<int>{s.channel, s.n().hub(), s.n().electrode()}; }},
-    {Scope::Channel, [](const Subject& s) { return s.n() == s.b(); },
-     "channel == %1, nHub == %2, nElectrode == %3, nHub == bHub && nElectrode == bElectrode",
-     [](const Subject& s) { return QVector<int>{s.channel, s.n().hub(), s.n().electrode()}; }},
-
-    {Scope::OddChannel,
-     [](const Subject& s) {
-         return s.channels().contains(s.channel - 1) && s.channels().value(s.channel - 1).second != s.m();
-     },
-     "channel == %1, leftN == %2:%3, channelM == %4:%5, leftN != channelM",
-     [](const Subject& s) {
-         const HubElectrode leftN = s.channels().value(s.channel - 1).second;
-         return QVector<int>{s.channel, leftN.hub(), leftN.electrode(), s.m().hub(), s.m().electrode()};
-     }},
-    {Scope::OddChannel,
-     [](const Subject& s) {
-         return s.channels().contains(s.channel + 1) && s.channels().value(s.channel + 1).first != s.n();
-     },
-     "channel == %1, rightM == %2:%3, channelN == %4:%5, rightM != channelN",
-     [](const Subject& s) {
-         const HubElectrode rightM = s.channels().value(s.channel + 1).first;
-         return QVector<int>{s.channel, rightM.hub(), rightM.electrode(), s.n().hub(), s.n().electrode()};
-     }},
+const Rule ChannelRows[] = {
+    SurveyRules::ChannelInRange,
+    SurveyRules::ChannelOnce,
+    SurveyRules::MHub,
+    SurveyRules::NHub,
+    SurveyRules::MRelay,
+    SurveyRules::NRelay,
+    SurveyRules::channelElectrodes<&Subject::m, &Subject::n>(
+        "channel == %1, mHub == %2, mElectrode == %3, mHub == nHub && mElectrode == nElectrode"),
+    SurveyRules::channelElectrodes<&Subject::m, &Subject::a>(
+        "channel == %1, mHub == %2, mElectrode == %3, mHub == aHub && mElectrode == aElectrode"),
+    SurveyRules::channelElectrodes<&Subject::m, &Subject::b>(
+        "channel == %1, mHub == %2, mElectrode == %3, mHub == bHub && mElectrode == bElectrode"),
+    SurveyRules::channelElectrodes<&Subject::n, &Subject::a>(
+        "channel == %1, nHub == %2, nElectrode == %3, nHub == aHub && nElectrode == aElectrode"),
+    SurveyRules::channelElectrodes<&Subject::n, &Subject::b>(
+        "channel == %1, nHub == %2, nElectrode == %3, nHub == bHub && nElectrode == bElectrode"),
 };
 
 } // namespace
@@ -146,13 +87,8 @@ Report& EriThread::report()
 
 bool EriThread::validateTask()
 {
-    const Channels& channels = m_task.channelsMnHubsElectrodes();
-    const QString diagnostic = TaskRules::firstViolation(
-        Rules, channels, [&](quint8 channel, const Electrodes& mn) { return Subject{m_task, channel, mn}; }, "EriThread");
-    if (diagnostic.isNull())
-        return true;
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
-    return false;
+    return acceptTask(SurveyRules::firstViolation(TaskRows, ChannelRows, m_task.channelsMnHubsElectrodes(),
+                                                  m_task.abHubsElectrodes(), "EriThread"));
 }
 
 bool EriThread::procedure()
@@ -162,15 +98,6 @@ bool EriThread::procedure()
     quint16 voltageIndex = 0;
     return makeCheck() && makeInitAll() && makeSwRx() && makeTxSet(voltageIndex) && makeRxSet()
         && makeCycles(voltageIndex) && makeInitAll();
-}
-
-QSet<quint8> EriThread::channelsReceivers() const
-{
-    QSet<quint8> receivers;
-    const QList<quint8> channels = m_task.channelsMnHubsElectrodes().keys();
-    for (const quint8 channel : channels)
-        receivers.insert(Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[channel]);
-    return receivers;
 }
 
 bool EriThread::makeSwRx()
@@ -188,7 +115,7 @@ bool EriThread::makeSwRx()
 
 bool EriThread::makeRxSet()
 {
-    return rxSet(channelsReceivers(), true);
+    return rxSet(channelsReceivers(m_task.channelsMnHubsElectrodes()), true);
 }
 
 bool EriThread::makeTxSet(quint16& voltageIndex)
@@ -227,8 +154,7 @@ bool EriThread::makeTxSet(quint16& voltageIndex)
 
     voltageIndex = EriThread::voltageIndex(resistance, Settings::instance()->outputVoltage(),
                                            Settings::instance()->maximumOutputPower());
-    bool changed = false;
-    return txSet(voltageIndex, changed) && (!changed || delay(SettlePause));
+    return tctx(voltageIndex);
 }
 
 quint16 EriThread::voltageIndex(float resistance, float outputVoltage, float maximumOutputPower)
@@ -265,7 +191,7 @@ bool EriThread::makeCycles(quint16 voltageIndex)
     const quint16 tQ = Assistant::measurementTimeout(pauseSamples);
     const float outputVoltage = Assistant::voltageIndexToVoltage(voltageIndex);
 
-    QSet<quint8> receivers = channelsReceivers();
+    QSet<quint8> receivers = channelsReceivers(m_task.channelsMnHubsElectrodes());
     receivers.insert(OutputCurrentReceiver);
     // The settings task keeps at least one stacking; the first estimate needs three half-cycles.
     const int count = qBound(3, maximumStackings + 2, MaxHalfCycles);
@@ -409,10 +335,7 @@ bool EriThread::addTimeStamp(QVector<unsigned int>& timeStamps, unsigned int tim
 
 bool EriThread::txtc(quint16 voltageIndex)
 {
-    if (m_tempest)
-        return true;
-    bool changed = false;
-    return txSet(voltageIndex, changed) && (!changed || delay(SettlePause));
+    return m_tempest || tctx(voltageIndex);
 }
 
 bool EriThread::positive()

@@ -44,7 +44,6 @@ protected:
     static QMap<quint8, quint8> m_inputVoltageReceiversHardwareIdentifiersChannels;
 
 private:
-    QSet<quint8> channelsReceivers() const;
     // The four checks of every half-cycle from the third on, against its output current estimate.
     bool checkHalfCycle(int n, float outputCurrent, float outputVoltage);
 

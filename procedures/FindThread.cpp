@@ -1,22 +1,18 @@
 #include "procedures/FindThread.h"
 
-#include "procedures/TaskRules.h"
-
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
+#include "hardware/TaskRules.h"
 #include "hardware/ToolBoard.h"
-
-#include <QVector>
 
 namespace {
 
-using TaskRules::Scope;
 using Rule = TaskRules::Rule<FindTask>;
 
-// A rule fails where the condition that a valid task meets does not hold.
 const Rule Rules[] = {
-    {Scope::Task, [](const FindTask& task) { return !Assistant::validateHub(task.hub()); },
-     "hub == %1, !Assistant::validateHub(hub)", [](const FindTask& task) { return QVector<int>{task.hub()}; }},
+    {[](const FindTask& task) { return Assistant::validateHub(task.hub()); },
+     "FindThread::validateTask, hub == %1, !Assistant::validateHub(hub)",
+     [](const FindTask& task) { return TaskRules::arguments(task.hub()); }},
 };
 
 } // namespace
@@ -30,7 +26,7 @@ FindThread::FindThread(const FindTask& task, QObject* parent)
 
 bool FindThread::validateTask()
 {
-    return acceptTask(TaskRules::violation(Rules, Scope::Task, m_task, "FindThread"));
+    return acceptTask(TaskRules::violation(Rules, m_task));
 }
 
 bool FindThread::procedure()

@@ -1,6 +1,6 @@
 #include "procedures/HiddenThread.h"
 
-#include "procedures/TaskRules.h"
+#include "hardware/TaskRules.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
@@ -24,62 +24,38 @@ constexpr quint16 RatePause = 100;
 constexpr float ProbeMargin = 1.25f;
 constexpr float VoltageIndexSteps = float(Hardware::Transmitter::Property::MaxVoltageIndex);
 
-using Rule = TaskRules::Condition<HiddenTask>;
+using Rule = TaskRules::Rule<HiddenTask>;
+using TaskRules::arguments;
 
 const Rule Rules[] = {
-    {[](const HiddenTask&) { return !ToolBoard::on(); },
-     [](const HiddenTask&) { return QStringLiteral("HiddenThread::validateTask, ToolBoard::on()"); }},
-    {[](const HiddenTask& task) { return Assistant::validateSwitchRelay(task.aElectrode()); },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, aElectrode == %1, "
-                               "!Assistant::validateSwitchRelay(aElectrode)")
-             .arg(task.aElectrode());
-     }},
-    {[](const HiddenTask& task) { return Assistant::validateSwitchRelay(task.bElectrode()); },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, bElectrode == %1, "
-                               "!Assistant::validateSwitchRelay(bElectrode)")
-             .arg(task.bElectrode());
-     }},
-    {[](const HiddenTask& task) { return task.aElectrode() != task.bElectrode(); },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, aElectrode == %1, aElectrode == bElectrode")
-             .arg(task.aElectrode());
-     }},
-    {[](const HiddenTask& task) {
-         return !task.open() || task.pulseDuration() >= Hardware::Transmitter::Property::StartTime;
+    {[](const HiddenTask&) { return !ToolBoard::on(); }, "HiddenThread::validateTask, ToolBoard::on()"},
+    {[](const HiddenTask& t) { return Assistant::validateSwitchRelay(t.aElectrode()); },
+     "HiddenThread::validateTask, aElectrode == %1, !Assistant::validateSwitchRelay(aElectrode)",
+     [](const HiddenTask& t) { return arguments(int(t.aElectrode())); }},
+    {[](const HiddenTask& t) { return Assistant::validateSwitchRelay(t.bElectrode()); },
+     "HiddenThread::validateTask, bElectrode == %1, !Assistant::validateSwitchRelay(bElectrode)",
+     [](const HiddenTask& t) { return arguments(int(t.bElectrode())); }},
+    {[](const HiddenTask& t) { return t.aElectrode() != t.bElectrode(); },
+     "HiddenThread::validateTask, aElectrode == %1, aElectrode == bElectrode",
+     [](const HiddenTask& t) { return arguments(int(t.aElectrode())); }},
+    {[](const HiddenTask& t) { return !t.open() || t.pulseDuration() >= Hardware::Transmitter::Property::StartTime; },
+     "HiddenThread::validateTask, pulseDuration == %1, pulseDuration < Hardware::Transmitter::Property::StartTime",
+     [](const HiddenTask& t) { return arguments(int(t.pulseDuration())); }},
+    {[](const HiddenTask& t) { return t.samples() != 0 && t.samples() <= Hardware::Receiver::Property::MaxSamples; },
+     "HiddenThread::validateTask, samples == %1, samples == 0 || samples > Hardware::Receiver::Property::MaxSamples",
+     [](const HiddenTask& t) { return arguments(int(t.samples())); }},
+    {[](const HiddenTask& t) {
+         return t.outputVoltage() > 0.0f && t.outputVoltage() <= Hardware::Transmitter::Limit::MaxVoltage;
      },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, pulseDuration == %1, "
-                               "pulseDuration < Hardware::Transmitter::Property::StartTime")
-             .arg(task.pulseDuration());
-     }},
-    {[](const HiddenTask& task) {
-         return task.samples() != 0 && task.samples() <= Hardware::Receiver::Property::MaxSamples;
-     },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, samples == %1, "
-                               "samples == 0 || samples > Hardware::Receiver::Property::MaxSamples")
-             .arg(task.samples());
-     }},
-    {[](const HiddenTask& task) {
-         return task.outputVoltage() > 0.0f && task.outputVoltage() <= Hardware::Transmitter::Limit::MaxVoltage;
-     },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, outputVoltage == %1, "
-                               "outputVoltage <= 0.0f || outputVoltage > Hardware::Transmitter::Limit::MaxVoltage")
-             .arg(double(task.outputVoltage()));
-     }},
-    {[](const HiddenTask& task) { return task.bridgeResistance() > 0.0f; },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, bridgeResistance == %1, bridgeResistance <= 0.0f")
-             .arg(double(task.bridgeResistance()));
-     }},
-    {[](const HiddenTask& task) { return !task.open() || task.targetResistance() > 0.0f; },
-     [](const HiddenTask& task) {
-         return QStringLiteral("HiddenThread::validateTask, targetResistance == %1, targetResistance <= 0.0f")
-             .arg(double(task.targetResistance()));
-     }},
+     "HiddenThread::validateTask, outputVoltage == %1, "
+     "outputVoltage <= 0.0f || outputVoltage > Hardware::Transmitter::Limit::MaxVoltage",
+     [](const HiddenTask& t) { return arguments(double(t.outputVoltage())); }},
+    {[](const HiddenTask& t) { return t.bridgeResistance() > 0.0f; },
+     "HiddenThread::validateTask, bridgeResistance == %1, bridgeResistance <= 0.0f",
+     [](const HiddenTask& t) { return arguments(double(t.bridgeResistance())); }},
+    {[](const HiddenTask& t) { return !t.open() || t.targetResistance() > 0.0f; },
+     "HiddenThread::validateTask, targetResistance == %1, targetResistance <= 0.0f",
+     [](const HiddenTask& t) { return arguments(double(t.targetResistance())); }},
 };
 
 } // namespace
@@ -113,7 +89,7 @@ quint8 HiddenThread::switchHub() const
 
 bool HiddenThread::validateTask()
 {
-    return acceptTask(TaskRules::firstBroken(Rules, m_task));
+    return acceptTask(TaskRules::violation(Rules, m_task));
 }
 
 bool HiddenThread::procedure()

@@ -1,22 +1,17 @@
 #include "procedures/HubsThread.h"
 
-#include "procedures/TaskRules.h"
-
 #include "hardware/Hardware.h"
 #include "hardware/Hubs.h"
-
-#include <QVector>
+#include "hardware/TaskRules.h"
 
 namespace {
 
-using TaskRules::Scope;
 using Rule = TaskRules::Rule<HubsTask>;
 
-// A rule fails where the condition that a valid task meets does not hold.
 const Rule Rules[] = {
-    {Scope::Task, [](const HubsTask& task) { return !(task.hubs() != 0 && task.hubs() <= Hardware::Hubs::Max); },
-     "hubs == %1, 0 == hubs || hubs > Hardware::Hubs::Max",
-     [](const HubsTask& task) { return QVector<int>{task.hubs()}; }},
+    {[](const HubsTask& task) { return task.hubs() != 0 && task.hubs() <= Hardware::Hubs::Max; },
+     "HubsThread::validateTask, hubs == %1, 0 == hubs || hubs > Hardware::Hubs::Max",
+     [](const HubsTask& task) { return TaskRules::arguments(task.hubs()); }},
 };
 
 } // namespace
@@ -30,7 +25,7 @@ HubsThread::HubsThread(const HubsTask& task, QObject* parent)
 
 bool HubsThread::validateTask()
 {
-    return acceptTask(TaskRules::violation(Rules, Scope::Task, m_task, "HubsThread"));
+    return acceptTask(TaskRules::violation(Rules, m_task));
 }
 
 bool HubsThread::procedure()

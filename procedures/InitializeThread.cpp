@@ -6,7 +6,7 @@
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
 #include "hardware/ToolBoard.h"
-#include "server/Translate.h"
+#include "hardware/Translate.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -227,18 +227,9 @@ void InitializeThread::rateGlitchWorkaround()
     QSet<quint8> answered;
     if (!softResponse(0, Assistant::receiversHardwareIdentifiers(), answered) || answered.isEmpty())
         return;
-    const QList<quint8> receivers = answered.values();
     const bool sixtySamplesPerSecond = Settings::instance()->sixtySamplesPerSecond();
-    if (rate(receivers, !sixtySamplesPerSecond) && delay(RateSettle) && rate(receivers, sixtySamplesPerSecond))
-        delay(RateSettle);
-}
-
-bool InitializeThread::rate(const QList<quint8>& hardwareIdentifiers, bool sixtySamplesPerSecond)
-{
     bool changed = false;
-    for (const quint8 hardwareIdentifier : hardwareIdentifiers) {
-        if (!rxRate(hardwareIdentifier, sixtySamplesPerSecond, changed))
-            return false;
-    }
-    return true;
+    if (rxRate(answered, !sixtySamplesPerSecond, changed) && delay(RateSettle)
+        && rxRate(answered, sixtySamplesPerSecond, changed))
+        delay(RateSettle);
 }

@@ -32,7 +32,6 @@ private:
     void remountReadWrite();
     void remountReadOnly();
     void rateGlitchWorkaround();
-    bool rate(const QList<quint8>& hardwareIdentifiers, bool sixtySamplesPerSecond);
 
     const InitializeTask m_task;
     InitializeReport m_report;

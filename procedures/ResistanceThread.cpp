@@ -1,6 +1,6 @@
 #include "procedures/ResistanceThread.h"
 
-#include "procedures/TaskRules.h"
+#include "hardware/TaskRules.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
@@ -30,22 +30,17 @@ constexpr quint8 FirstElectrode = 0;
 constexpr quint8 LastElectrode = 49;
 constexpr quint8 EndPartners[] = {1, 24, 25, 48};
 
-using Rule = TaskRules::Condition<HubElectrode>;
+using Rule = TaskRules::Rule<HubElectrode>;
+using TaskRules::arguments;
 
 const Rule Rules[] = {
-    {[](const HubElectrode&) { return !ToolBoard::on(); },
-     [](const HubElectrode&) { return QStringLiteral("ResistanceThread::validateTask, ToolBoard::on()"); }},
+    {[](const HubElectrode&) { return !ToolBoard::on(); }, "ResistanceThread::validateTask, ToolBoard::on()"},
     {[](const HubElectrode& position) { return Assistant::validateHub(position.hub()); },
-     [](const HubElectrode& position) {
-         return QStringLiteral("ResistanceThread::validateTask, hub == %1, !Assistant::validateHub(hub)")
-             .arg(position.hub());
-     }},
+     "ResistanceThread::validateTask, hub == %1, !Assistant::validateHub(hub)",
+     [](const HubElectrode& position) { return arguments(int(position.hub())); }},
     {[](const HubElectrode& position) { return Assistant::validateSwitchRelay(position.electrode()); },
-     [](const HubElectrode& position) {
-         return QStringLiteral("ResistanceThread::validateTask, electrode == %1, "
-                               "!Assistant::validateSwitchRelay(electrode)")
-             .arg(position.electrode());
-     }},
+     "ResistanceThread::validateTask, electrode == %1, !Assistant::validateSwitchRelay(electrode)",
+     [](const HubElectrode& position) { return arguments(int(position.electrode())); }},
 };
 
 } // namespace
@@ -85,7 +80,7 @@ ResistanceThread::Pairs ResistanceThread::pairs(quint8 electrode)
 
 bool ResistanceThread::validateTask()
 {
-    return acceptTask(TaskRules::firstBroken(Rules, m_task.hubElectrode()));
+    return acceptTask(TaskRules::violation(Rules, m_task.hubElectrode()));
 }
 
 bool ResistanceThread::procedure()

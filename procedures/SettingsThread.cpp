@@ -2,6 +2,7 @@
 
 #include "hardware/Hardware.h"
 #include "hardware/Settings.h"
+#include "hardware/TaskRules.h"
 #include "hardware/ToolBoard.h"
 
 #include <limits>
@@ -11,98 +12,66 @@ namespace {
 // The survey drives maximumStackings + 2 half-cycles, and its report counts them in one byte.
 constexpr quint8 MaxStackings = std::numeric_limits<quint8>::max() - 2;
 
-// Each rule states what a valid task satisfies, so that a NaN, which satisfies no comparison, fails it;
-// the diagnostic names the condition that was violated.
-struct Rule
-{
-    bool (*holds)(const SettingsTask& task);
-    QString (*diagnostic)(const SettingsTask& task);
-};
+using Rule = TaskRules::Rule<SettingsTask>;
+using TaskRules::arguments;
 
 const Rule Rules[] = {
-    {[](const SettingsTask&) { return !ToolBoard::on(); },
-     [](const SettingsTask&) { return QStringLiteral("SettingsThread::validateTask, ToolBoard::on()"); }},
+    {[](const SettingsTask&) { return !ToolBoard::on(); }, "SettingsThread::validateTask, ToolBoard::on()"},
     {[](const SettingsTask& task) { return task.coefficientOfVariation() > 0.0f; },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, coefficientOfVariation == %1, "
-                               "coefficientOfVariation <= 0.0f")
-             .arg(double(task.coefficientOfVariation()));
-     }},
+     "SettingsThread::validateTask, coefficientOfVariation == %1, coefficientOfVariation <= 0.0f",
+     [](const SettingsTask& task) { return arguments(double(task.coefficientOfVariation())); }},
     {[](const SettingsTask& task) {
          return task.maximumOutputPower() > 0.0f
                 && task.maximumOutputPower() <= Hardware::Transmitter::Limit::MaxPower;
      },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, maximumOutputPower == %1, maximumOutputPower <= 0.0f || "
-                               "maximumOutputPower > Hardware::Transmitter::Limit::MaxPower")
-             .arg(double(task.maximumOutputPower()));
-     }},
+     "SettingsThread::validateTask, maximumOutputPower == %1, maximumOutputPower <= 0.0f || "
+     "maximumOutputPower > Hardware::Transmitter::Limit::MaxPower",
+     [](const SettingsTask& task) { return arguments(double(task.maximumOutputPower())); }},
     {[](const SettingsTask& task) { return task.maximumStackings() != 0; },
-     [](const SettingsTask&) { return QStringLiteral("SettingsThread::validateTask, 0 == maximumStackings"); }},
+     "SettingsThread::validateTask, 0 == maximumStackings"},
     {[](const SettingsTask& task) { return task.maximumStackings() <= MaxStackings; },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, maximumStackings == %1, maximumStackings > MaxStackings")
-             .arg(uint(task.maximumStackings()));
-     }},
+     "SettingsThread::validateTask, maximumStackings == %1, maximumStackings > MaxStackings",
+     [](const SettingsTask& task) { return arguments(uint(task.maximumStackings())); }},
     {[](const SettingsTask& task) { return task.minimumStackings() != 0; },
-     [](const SettingsTask&) { return QStringLiteral("SettingsThread::validateTask, 0 == minimumStackings"); }},
+     "SettingsThread::validateTask, 0 == minimumStackings"},
     {[](const SettingsTask& task) { return task.minimumStackings() <= task.maximumStackings(); },
+     "SettingsThread::validateTask, minimumStackings == %1, maximumStackings == %2, "
+     "minimumStackings > maximumStackings",
      [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, minimumStackings == %1, maximumStackings == %2, "
-                               "minimumStackings > maximumStackings")
-             .arg(uint(task.minimumStackings()))
-             .arg(uint(task.maximumStackings()));
+         return arguments(uint(task.minimumStackings()), uint(task.maximumStackings()));
      }},
     {[](const SettingsTask& task) {
          return task.outputVoltage() > 0.0f && task.outputVoltage() <= Hardware::Transmitter::Limit::MaxVoltage;
      },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, outputVoltage == %1, outputVoltage <= 0.0f || "
-                               "outputVoltage > Hardware::Transmitter::Limit::MaxVoltage")
-             .arg(double(task.outputVoltage()));
-     }},
+     "SettingsThread::validateTask, outputVoltage == %1, outputVoltage <= 0.0f || "
+     "outputVoltage > Hardware::Transmitter::Limit::MaxVoltage",
+     [](const SettingsTask& task) { return arguments(double(task.outputVoltage())); }},
     {[](const SettingsTask& task) { return task.pauseDelay() >= Hardware::Transmitter::Property::MinPause; },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, pauseDelay == %1, "
-                               "pauseDelay < Hardware::Transmitter::Property::MinPause")
-             .arg(uint(task.pauseDelay()));
-     }},
+     "SettingsThread::validateTask, pauseDelay == %1, pauseDelay < Hardware::Transmitter::Property::MinPause",
+     [](const SettingsTask& task) { return arguments(uint(task.pauseDelay())); }},
     {[](const SettingsTask& task) { return task.pauseSamples() <= Hardware::Receiver::Property::MaxSamples; },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, pauseSamples == %1, "
-                               "pauseSamples > Hardware::Receiver::Property::MaxSamples")
-             .arg(uint(task.pauseSamples()));
-     }},
+     "SettingsThread::validateTask, pauseSamples == %1, pauseSamples > Hardware::Receiver::Property::MaxSamples",
+     [](const SettingsTask& task) { return arguments(uint(task.pauseSamples())); }},
     {[](const SettingsTask& task) { return task.pulseDelay() >= Hardware::Transmitter::Property::StartTime; },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, pulseDelay == %1, "
-                               "pulseDelay < Hardware::Transmitter::Property::StartTime")
-             .arg(uint(task.pulseDelay()));
-     }},
+     "SettingsThread::validateTask, pulseDelay == %1, pulseDelay < Hardware::Transmitter::Property::StartTime",
+     [](const SettingsTask& task) { return arguments(uint(task.pulseDelay())); }},
     {[](const SettingsTask& task) {
          return task.pulseSamples() != 0 && task.pulseSamples() <= Hardware::Receiver::Property::MaxSamples;
      },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, pulseSamples == %1, 0 == pulseSamples || "
-                               "pulseSamples > Hardware::Receiver::Property::MaxSamples")
-             .arg(uint(task.pulseSamples()));
-     }},
+     "SettingsThread::validateTask, pulseSamples == %1, 0 == pulseSamples || "
+     "pulseSamples > Hardware::Receiver::Property::MaxSamples",
+     [](const SettingsTask& task) { return arguments(uint(task.pulseSamples())); }},
     {[](const SettingsTask& task) {
          return task.selfPotentialSamples() != 0
                 && task.selfPotentialSamples() <= Hardware::Receiver::Property::MaxSamples;
      },
-     [](const SettingsTask& task) {
-         return QStringLiteral("SettingsThread::validateTask, selfPotentialSamples == %1, 0 == selfPotentialSamples || "
-                               "selfPotentialSamples > Hardware::Receiver::Property::MaxSamples")
-             .arg(uint(task.selfPotentialSamples()));
-     }},
+     "SettingsThread::validateTask, selfPotentialSamples == %1, 0 == selfPotentialSamples || "
+     "selfPotentialSamples > Hardware::Receiver::Property::MaxSamples",
+     [](const SettingsTask& task) { return arguments(uint(task.selfPotentialSamples())); }},
     {[](const SettingsTask& task) {
          return !(task.tempest() && !Hardware::TransmitterController::Property::Available);
      },
-     [](const SettingsTask&) {
-         return QStringLiteral("SettingsThread::validateTask, "
-                               "tempest && !Hardware::TransmitterController::Property::Available");
-     }},
+     "SettingsThread::validateTask, tempest && !Hardware::TransmitterController::Property::Available"},
 };
 
 } // namespace
@@ -116,13 +85,7 @@ SettingsThread::SettingsThread(const SettingsTask& task, QObject* parent)
 
 bool SettingsThread::validateTask()
 {
-    for (const Rule& rule : Rules) {
-        if (!rule.holds(m_task)) {
-            m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + rule.diagnostic(m_task);
-            return false;
-        }
-    }
-    return true;
+    return acceptTask(TaskRules::violation(Rules, m_task));
 }
 
 bool SettingsThread::procedure()

@@ -2,7 +2,7 @@
 // The body codec of every record: Qt's operators write, and reading goes element by element, so that a count
 // from the network never makes the reader allocate ahead of the bytes that have arrived. Stateless; any thread.
 
-#include "server/Customize.h"
+#include "records/Customize.h"
 
 #include <QByteArray>
 #include <QDataStream>

@@ -6,6 +6,7 @@
 #include "hardware/Hubs.h"
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
+#include "hardware/Translate.h"
 #include "hardware/UsualThread.h"
 #include "labstand/LabThread.h"
 #include "labstand/StandThread.h"
@@ -21,8 +22,8 @@
 #include "procedures/SettingsThread.h"
 #include "procedures/SpThread.h"
 #include "records/CancelReport.h"
-#include "records/ErrorReport.h"
 #include "records/EriTask.h"
+#include "records/ErrorReport.h"
 #include "records/HiddenTask.h"
 #include "records/InitializeTask.h"
 #include "records/LabTask.h"
@@ -32,7 +33,6 @@
 #include "records/StandTask.h"
 #include "records/Task.h"
 #include "server/ThreadDeleter.h"
-#include "server/Translate.h"
 
 #include <QCanBus>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "server/Info.h"
 
-#include "server/Customize.h"
+#include "records/Customize.h"
 #include "server/ServerSide.h"
 
 #include <QDataStream>

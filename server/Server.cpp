@@ -1,10 +1,10 @@
 #include "server/Server.h"
 
+#include "records/Customize.h"
 #include "records/Report.h"
 #include "records/Task.h"
 #include "records/Tasks.h"
 #include "server/Core.h"
-#include "server/Customize.h"
 #include "server/ServerSide.h"
 
 #include <QCryptographicHash>

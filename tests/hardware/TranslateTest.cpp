@@ -2,7 +2,7 @@
 // calls from worker threads.
 
 #include "hardware/Hardware.h"
-#include "server/Translate.h"
+#include "hardware/Translate.h"
 
 #include <QtTest>
 

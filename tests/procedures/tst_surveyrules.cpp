@@ -7,11 +7,11 @@
 #include "SystemBench.h"
 #include "TaskSamples.h"
 
+#include "records/Customize.h"
 #include "records/EriTask.h"
 #include "records/ErrorReport.h"
 #include "records/ResistanceTask.h"
 #include "records/SpTask.h"
-#include "server/Customize.h"
 
 #include <QDataStream>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "TestClient.h"
 
+#include "records/Customize.h"
 #include "records/Report.h"
 #include "records/Reports.h"
 #include "records/Task.h"
-#include "server/Customize.h"
 #include "server/ServerSide.h"
 
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "server/Translate.h"
+#include "hardware/Translate.h"
 
 #include <QCoreApplication>
 #include <QMutex>

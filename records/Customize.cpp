@@ -1,4 +1,4 @@
-#include "server/Customize.h"
+#include "records/Customize.h"
 
 #include <QDataStream>
 
