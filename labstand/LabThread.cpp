@@ -30,8 +30,6 @@ constexpr quint8 IntegrityReceiver = InputVoltage::HardwareIdentifiers[0];
 
 constexpr quint16 SwitchPause = 10;
 constexpr quint16 TransmitterPause = 10;
-constexpr quint16 PulseStart = 40;
-constexpr quint16 PulseEnd = 20;
 constexpr quint16 TogglePause = 100;
 constexpr quint16 RecoveryHold = 2000;
 constexpr quint16 EchoPause = 1000;
@@ -358,8 +356,7 @@ bool LabThread::procedure()
 
 bool LabThread::probePulse(ReceiversData& data)
 {
-    return txPositive() && delay(PulseStart) && rxStart(1) && rxGet(data, Assistant::measurementTimeout(1), true)
-        && txStop() && txDischarge() && delay(PulseEnd);
+    return pulse(true, 1, data);
 }
 
 bool LabThread::switchedProbe(quint8 hub, ReceiversData& data)
@@ -369,10 +366,7 @@ bool LabThread::switchedProbe(quint8 hub, ReceiversData& data)
 
 bool LabThread::pulsePair(quint16 samples, ReceiversData& first, ReceiversData& second)
 {
-    const quint16 wait = Assistant::measurementTimeout(samples);
-    return txPositive() && delay(PulseStart) && rxStart(samples) && rxGet(first, wait, true) && txStop()
-        && txDischarge() && delay(PulseEnd) && txNegative() && delay(PulseStart) && rxStart(samples)
-        && rxGet(second, wait, true) && txStop() && txDischarge() && delay(PulseEnd);
+    return pulse(true, samples, first) && pulse(false, samples, second);
 }
 
 void LabThread::setNote(quint8 hub, quint8 a, quint8 b)

@@ -7,7 +7,6 @@
 #include "hardware/Hardware.h"
 #include "hardware/NoteBook.h"
 #include "hardware/ReceiversData.h"
-#include "hardware/Settings.h"
 #include "records/HubElectrode.h"
 
 #include <QVector>
@@ -39,7 +38,6 @@ constexpr float OffScaleMegaohms = 9999.999f;
 constexpr float Megaohm = 1000000.0f;
 
 constexpr quint16 SwitchPause = 10;
-constexpr quint16 RatePause = 100;
 
 bool switchTest(const StandTask& task)
 {
@@ -165,11 +163,8 @@ quint8 StandThread::expectedReceiver(quint8 row)
 bool StandThread::prepareSwitchTest(const Receivers& receivers, quint8 hardwareIdentifier, quint16 time, bool ping,
                                     bool settle)
 {
-    bool rateChanged = false;
     return response() && (!ping || hardResponse(MainUnit, hardwareIdentifier)) && rxSet(receivers.rows, true)
-           && rxSet(receivers.others, false)
-           && rxRate(receivers.rows, Settings::instance()->sixtySamplesPerSecond(), rateChanged)
-           && (!rateChanged || delay(RatePause)) && rxSwap(receivers.rows, false) && delay(SwitchPause)
+           && rxSet(receivers.others, false) && setRate(receivers.rows) && rxSwap(receivers.rows, false) && delay(SwitchPause)
            && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(PulseVoltageIndex);
 }
 
@@ -338,11 +333,9 @@ void StandThread::multiTest(quint8 hardwareIdentifier, quint8 firstRelay, quint8
 
 void StandThread::insulationTest(quint8 hardwareIdentifier, quint8 firstRelay, quint8 lastRelay, quint16 time)
 {
-    bool changed = false;
     if (!(response() && swReset(MainUnit, hardwareIdentifier) && delay(time)
           && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false) && rxSet(OutputCurrentReceiver, true)
-          && rxRate(OutputCurrentReceiver, Settings::instance()->sixtySamplesPerSecond(), changed)
-          && (!changed || delay(RatePause))))
+          && setRate({OutputCurrentReceiver})))
         return;
     QString text;
     float least = std::numeric_limits<float>::max();
@@ -378,11 +371,8 @@ void StandThread::contactsTest(quint8 hardwareIdentifier, quint8 firstRelay, qui
 {
     // The stand reads a contact whatever happens; only an error text keeps the verdict from the client.
     m_report.setOk(true);
-    bool rateChanged = false;
     if (!(response() && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false)
-          && rxSet(OutputCurrentReceiver, true)
-          && rxRate(OutputCurrentReceiver, Settings::instance()->sixtySamplesPerSecond(), rateChanged)
-          && (!rateChanged || delay(RatePause)) && swReset(MainUnit, hardwareIdentifier)
+          && rxSet(OutputCurrentReceiver, true) && setRate({OutputCurrentReceiver}) && swReset(MainUnit, hardwareIdentifier)
           && tctx(m_contactVoltageIndex)))
         return;
     const float voltage = Assistant::voltageIndexToVoltage(m_contactVoltageIndex);

@@ -322,8 +322,7 @@ bool CommandThread::validateTask()
 {
     if (!m_commandTask.command().isEmpty())
         return true;
-    setInvalidTask(QStringLiteral("CommandThread::validateTask, m_commandTask.command().isEmpty()"));
-    return false;
+    return acceptTask(QStringLiteral("CommandThread::validateTask, m_commandTask.command().isEmpty()"));
 }
 
 bool CommandThread::procedure()
@@ -358,10 +357,9 @@ bool CommandThread::checkSize(const std::vector<const Command*>& forms, const Co
         }
         conditions.append(QStringLiteral("parametersSize != %1").arg(form->size()));
     }
-    setInvalidTask(QStringLiteral("%1, command == %2, parametersSize == %3, %4")
-                       .arg(QLatin1String(forms.front()->sizePlace), commandName(), QString::number(size),
-                            conditions.join(QStringLiteral(" && "))));
-    return false;
+    return acceptTask(QStringLiteral("%1, command == %2, parametersSize == %3, %4")
+                          .arg(QLatin1String(forms.front()->sizePlace), commandName(), QString::number(size),
+                               conditions.join(QStringLiteral(" && "))));
 }
 
 bool CommandThread::readParameters(const Command& command, Parameters& parameters)
@@ -403,8 +401,7 @@ bool CommandThread::checkParameters(const Command& command, const Parameters& pa
     const CheckRule* broken = TaskRules::firstBroken(command.checks, check);
     if (broken == nullptr)
         return true;
-    setInvalidTask(TaskRules::diagnostic(*broken, check));
-    return false;
+    return acceptTask(TaskRules::diagnostic(*broken, check));
 }
 
 bool CommandThread::carryOut(const Command& command, const Parameters& parameters)
@@ -423,9 +420,4 @@ bool CommandThread::carryOut(const Command& command, const Parameters& parameter
 QString CommandThread::commandName() const
 {
     return QString::fromLatin1(m_commandTask.command());
-}
-
-void CommandThread::setInvalidTask(const QString& diagnostic)
-{
-    m_error = Hardware::ServerSide::Error::InvalidTask() + QLatin1Char('\n') + diagnostic;
 }

@@ -35,7 +35,6 @@ private:
 
     // The name as it appears in the diagnostics.
     QString commandName() const;
-    void setInvalidTask(const QString& diagnostic);
 
     CommandTask m_commandTask;
     CommandReport m_report;

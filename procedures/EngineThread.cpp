@@ -11,7 +11,6 @@ using Exercise = EngineTask::Exercise;
 using Rule = TaskRules::Rule<EngineTask>;
 
 // Pauses of the exercises, in ms.
-constexpr quint16 DischargePause = 20;
 constexpr quint16 PulseHold = 11000;
 constexpr quint16 StopPause = 100;
 constexpr quint16 TogglePause = 200;
@@ -92,12 +91,12 @@ bool EngineThread::makeRxInitialize()
 
 bool EngineThread::makeTxPositive(quint16 voltageIndex)
 {
-    return txStop() && txDischarge() && delay(DischargePause) && tctx(voltageIndex) && txPositive() && delay(PulseHold);
+    return stopPulse() && tctx(voltageIndex) && txPositive() && delay(PulseHold);
 }
 
 bool EngineThread::makeTxNegative(quint16 voltageIndex)
 {
-    return txStop() && txDischarge() && delay(DischargePause) && tctx(voltageIndex) && txNegative() && delay(PulseHold);
+    return stopPulse() && tctx(voltageIndex) && txNegative() && delay(PulseHold);
 }
 
 bool EngineThread::makeTxStop()

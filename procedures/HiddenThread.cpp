@@ -6,7 +6,6 @@
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/ReceiversData.h"
-#include "hardware/Settings.h"
 #include "hardware/ToolBoard.h"
 
 #include <cmath>
@@ -19,7 +18,6 @@ constexpr quint16 ProbeIndex = Hardware::Transmitter::Property::MinVoltageIndex;
 constexpr quint8 CurrentLine = 0;
 constexpr quint8 VoltageLine = 1;
 constexpr quint16 SwitchPause = 10;
-constexpr quint16 RatePause = 100;
 // Only a path this far above the bridge resistance is measured again at the task's voltage.
 constexpr float ProbeMargin = 1.25f;
 constexpr float VoltageIndexSteps = float(Hardware::Transmitter::Property::MaxVoltageIndex);
@@ -108,9 +106,7 @@ bool HiddenThread::closedMode()
     const quint16 samples = m_task.samples();
     ReceiversData positive(receivers, samples);
     ReceiversData negative(receivers, samples);
-    bool changed = false;
-    if (!(response() && reset() && delay(SwitchPause) && rxSet(receivers, true)
-          && rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(RatePause))
+    if (!(response() && reset() && delay(SwitchPause) && rxSet(receivers, true) && setRate(receivers)
           && tctx(voltageIndex(m_task.outputVoltage())) && switchElectrodes(CurrentLine) && switchElectrodes(VoltageLine)
           && swApply(switchHub()) && delay(SwitchPause) && pulse(true, samples, positive)
           && pulse(false, samples, negative) && reset() && delay(SwitchPause)))
@@ -140,12 +136,11 @@ bool HiddenThread::openMode()
     const QSet<quint8>& current = Assistant::outputCurrentVoltageReceiversHardwareIdentifiers();
     const quint16 samples = m_task.samples();
     const float bridge = m_task.bridgeResistance();
-    bool changed = false;
     float resistance = 0.0f;
     // Target 0 and duration 0: the probe is one reading.
     if (!(response() && reset() && delay(SwitchPause)
           && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false) && rxSet(current, true)
-          && rxRate(current, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(RatePause))
+          && setRate(current)
           && switchElectrodes(CurrentLine) && swApply(switchHub()) && delay(SwitchPause)
           && openCycle(ProbeIndex, samples, bridge, 0.0f, 0, resistance)))
         return false;

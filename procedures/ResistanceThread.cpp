@@ -8,7 +8,6 @@
 #include "hardware/Hubs.h"
 #include "hardware/NoteBook.h"
 #include "hardware/ReceiversData.h"
-#include "hardware/Settings.h"
 #include "hardware/ToolBoard.h"
 
 #include <cmath>
@@ -21,7 +20,6 @@ constexpr quint16 TestIndex = Hardware::Transmitter::Property::MinVoltageIndex;
 constexpr quint8 CurrentLine = 0;
 constexpr quint16 PulseSamples = 2;
 constexpr quint16 SwitchPause = 10;
-constexpr quint16 RatePause = 100;
 // Where no pair carries current the report holds this, which is how an open contact reads.
 constexpr float NoContact = std::numeric_limits<float>::max();
 
@@ -88,11 +86,9 @@ bool ResistanceThread::procedure()
     const quint8 hub = m_task.hubElectrode().hub();
     const Pairs list = pairs(m_task.hubElectrode().electrode());
     const QSet<quint8>& current = Assistant::outputCurrentVoltageReceiversHardwareIdentifiers();
-    bool changed = false;
     float resistance = NoContact;
     return checkHead() && checkHubs() && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false)
-           && rxSet(current, true) && rxRate(current, Settings::instance()->sixtySamplesPerSecond(), changed)
-           && (!changed || delay(RatePause)) && reset() && tctx(TestIndex) && measurePairs(hub, list, resistance);
+           && rxSet(current, true) && setRate(current) && reset() && tctx(TestIndex) && measurePairs(hub, list, resistance);
 }
 
 bool ResistanceThread::measurePairs(quint8 hub, const Pairs& pairs, float& resistance)
