@@ -70,4 +70,4 @@ echo "armhf: $(qemu-arm "$build/sizes-armhf")"
 # test can never signal a process outside it. The reply-window tests are left out: emulated, the server
 # cannot keep the instrument's 10-15 ms reply windows.
 cd "$build"
-ctest --output-on-failure --timeout 600 --parallel 6 --label-exclude 'realtime|replywindow' "$@"
+ctest --output-on-failure --timeout 600 --parallel 4 --label-exclude 'realtime|replywindow' "$@"
