@@ -71,9 +71,14 @@ SystemBench::~SystemBench()
     m_harness.reset();
 }
 
+bool SystemBench::onSocketCan()
+{
+    return qEnvironmentVariable("SERVERSIDE_TEST_CAN") == QLatin1String("socketcan");
+}
+
 bool SystemBench::startSimulator()
 {
-    return m_sim->start();
+    return m_sim->start() && (!onSocketCan() || m_sim->openDevice(QStringLiteral("socketcan"), QStringLiteral("can0")));
 }
 
 void SystemBench::setServerEnvironment(const QString& name, const QString& value)
@@ -86,12 +91,16 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
     m_client.reset();
     m_server.reset();
     QProcessEnvironment environment = m_environment;
-    m_onHub = (plugin == VirtualCan || plugin == TestPlugin);
-    if (!plugin.isNull()) {
+    m_onSocketCan = onSocketCan() && plugin == VirtualCan;
+    m_onHub = !m_onSocketCan && (plugin == VirtualCan || plugin == TestPlugin);
+    if (!plugin.isNull() && !m_onSocketCan) {
         environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), plugin);
         environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(SERVERSIDE_PLUGIN_PATH));
     }
+    // The socketcan bench has a can0, which a test of the server's own default without a bus must not find.
+    if (plugin.isNull() && onSocketCan())
+        environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("nocan0"));
     // The simulator counts live connections: the device before must have left, or its late goodbye would
     // cancel out the new device's hello.
     const int others = m_harness != nullptr ? 1 : 0;
@@ -106,10 +115,17 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
             return false;
     }
     // Qt's plug-in tells that another process holds the hub and that its device reached it.
-    if (plugin == VirtualCan)
+    if (plugin == VirtualCan && !m_onSocketCan)
         m_server->expectErrorLines(QRegularExpression(QStringLiteral(
             "^qt\\.canbus\\.plugins\\.virtualcan: (Server \\[0x[0-9a-f]+\\] could not be started, port 35468 is "
             "already in use\\.|Client \\[0x[0-9a-f]+\\] socket connected\\.)$")));
+    // Qt's socketcan plug-in sets its default bit rate through libsocketcan, which this machine may lack
+    // and which a vcan interface cannot take; the device opens all the same.
+    if (m_onSocketCan)
+        m_server->expectErrorLines(QRegularExpression(QStringLiteral(
+            "^(qt\\.canbus\\.plugins\\.socketcan: (Cannot load library libsocketcan, some functionality will "
+            "not be available\\.|Cannot load library socketcan: .*|Function can_set_bitrate\\(\\) is not "
+            "available\\.|Cannot apply parameter: 4 with value: 500000\\.)|Cannot load library socketcan: .*)$")));
     // Without a plug-in named, the server's own finds no library and no interface here, and says so.
     if (plugin.isNull())
         m_server->expectErrorLines(QRegularExpression(QStringLiteral(
@@ -141,6 +157,7 @@ bool SystemBench::stopServer()
         (void)QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000);
     m_sim->reset();
     m_onHub = false;
+    m_onSocketCan = false;
     if (unexpected.isEmpty())
         return true;
     const QString message = QStringLiteral("the server wrote lines no test expected:\n") + unexpected.join(QLatin1Char('\n'));

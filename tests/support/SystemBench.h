@@ -19,6 +19,10 @@
 //
 // A test that expects a warning line of the server says so: server().waitForErrorLine(),
 // server().countErrorLines() or server().expectErrorLines().
+//
+// With SERVERSIDE_TEST_CAN=socketcan (scripts/vm.sh, on a machine with a CAN interface "can0") the
+// simulator plays the modules on can0 through Qt's "socketcan" plug-in as well, and a server asked for
+// "virtualcan" starts as on the instrument: with no SERVERSIDE_CAN_* variables, on socketcan and can0.
 
 #include "BusHarness.h"
 #include "ModuleSim.h"
@@ -41,6 +45,9 @@ public:
     static const QString VirtualCan;   // Qt's "virtualcan" over loopback, to the simulator's hub
     static const QString TestPlugin;   // our "serversidetest": batches, error and remote frames, device errors
     static const QString NoPlugin;     // a null text: the server's own default, which finds no bus here
+
+    // Whether this run is on the socketcan bench: VirtualCan then stands for the instrument's own path.
+    static bool onSocketCan();
 
     // The simulator plays one hub unless told otherwise; sim() and harness() are there from the start.
     explicit SystemBench(int hubs = 1);
@@ -106,4 +113,5 @@ private:
     std::unique_ptr<TestClient> m_client;
     QProcessEnvironment m_environment;
     bool m_onHub = false;
+    bool m_onSocketCan = false;
 };

@@ -1,8 +1,10 @@
 // Runs a test in private network and mount namespaces: its own loopback, so that the fixed ports of the
 // server, the beacon and the virtual CAN hub cannot collide with parallel tests, and a temporary file
 // system over /mnt with the data card's folder mounted inside it, so that no test touches the host's card.
+// On the socketcan bench (SERVERSIDE_TEST_CAN=socketcan) the namespace gets a vcan "can0" of its own too.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <net/if.h>
 #include <sched.h>
@@ -49,6 +51,18 @@ bool privateCard()
     return true;
 }
 
+bool privateCanInterface()
+{
+    const char* bench = std::getenv("SERVERSIDE_TEST_CAN");
+    if (bench == nullptr || std::strcmp(bench, "socketcan") != 0)
+        return true;
+    if (std::system("ip link add dev can0 type vcan && ip link set dev can0 up") != 0) {
+        std::fprintf(stderr, "isolate: cannot create the vcan interface can0\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,7 +75,7 @@ int main(int argc, char** argv)
         fail("unshare");
         return 2;
     }
-    if (!loopbackUp() || !privateCard())
+    if (!loopbackUp() || !privateCard() || !privateCanInterface())
         return 2;
     ::execvp(argv[1], argv + 1);
     fail("exec");

@@ -83,6 +83,7 @@ private slots:
     void latency();
     void noStallAfterUnansweredFrame();
     void program();
+    void programOnPlugin();
 
 private:
     // Waits the whole time and tells whether the listener heard nothing more than it had.
@@ -602,6 +603,35 @@ void tst_modulesim::program()
     QVERIFY(listener.waitForFrames(1, 500));
     QCOMPARE(text(listener.frames().first()), text(frame(100, "0f 2a")));
     QTRY_VERIFY((output += process.readAllStandardOutput()).contains(" rx #1 100##002a"));
+
+    process.terminate();
+    QVERIFY(process.waitForFinished());
+}
+
+void tst_modulesim::programOnPlugin()
+{
+    m_listener.reset();
+    m_sim.reset();
+
+    // A plug-in that makes no device: the program says so and ends.
+    QProcess failing;
+    failing.start(QStringLiteral(MODULESIM_BINARY), {QStringLiteral("--plugin"), QStringLiteral("nosuchplugin")});
+    QVERIFY(failing.waitForFinished());
+    QCOMPARE(failing.exitCode(), 1);
+    QVERIFY(failing.readAllStandardError().contains("modulesim: cannot open nosuchplugin on can0"));
+
+    // On a device of Qt's virtual plug-in, which here holds the plug-in's own hub, the modules answer as
+    // a device of the plug-in hears them.
+    QProcess process;
+    process.start(QStringLiteral(MODULESIM_BINARY), {QStringLiteral("--plugin"), QStringLiteral("virtualcan"),
+                                                     QStringLiteral("--interface"), QStringLiteral("can0")});
+    QVERIFY(process.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY((output += process.readAllStandardOutput()).contains("modulesim: 1 hub(s) on virtualcan can0"));
+    SimListener listener;
+    QVERIFY(listener.connectDevice());
+    QTRY_VERIFY(listener.write(frame(1, "00 2b")) && listener.waitForFrames(1, 200));
+    QCOMPARE(text(listener.frames().first()), text(frame(1, "0f 2b")));
 
     process.terminate();
     QVERIFY(process.waitForFinished());

@@ -161,7 +161,7 @@ void tst_testcan::batchOfThree()
     // The case Qt's virtual plug-in cannot make: a failure message in the middle of one batch.
     const QList<QCanBusFrame> frames = {frame(1, "2e 01"), frame(1, "2a 02"), frame(4, "4a | 00 00 07")};
     m_sim->batch(frames);
-    QVERIFY(m_device->waitForFrames(3, 200));
+    QVERIFY(m_device->waitForFrames(3, 2000));
     QCOMPARE(m_device->batches(), QList<int>{3});
     QCOMPARE(texts(m_device->frames()), texts(frames));
 }
@@ -171,7 +171,7 @@ void tst_testcan::repliesTwiceInOneBatch()
     m_sim->switchModule(0, 1).replyTwice(true);
     QVERIFY(m_device->write(frame(3, "00 05")));
     QVERIFY(m_device->write(frame(2, "00 06")));
-    QVERIFY(m_device->waitForFrames(3, 200));
+    QVERIFY(m_device->waitForFrames(3, 2000));
     QCOMPARE(m_device->batches(), QList<int>({2, 1}));
     QCOMPARE(texts(m_device->frames()),
              texts({frame(3, "0f 05"), frame(3, "0f 05"), frame(2, "0f 06")}));
@@ -219,7 +219,7 @@ void tst_testcan::otherFrameTypes()
     QFETCH(QCanBusFrame, frame);
 
     m_sim->inject(frame);
-    QVERIFY(m_device->waitForFrames(1, 200));
+    QVERIFY(m_device->waitForFrames(1, 2000));
     const QCanBusFrame heard = m_device->frames().first();
     QCOMPARE(heard.frameType(), frame.frameType());
     QCOMPARE(heard.frameId(), frame.frameId());
@@ -241,8 +241,8 @@ void tst_testcan::virtualCanBeside()
     m_sim->deviceError(QStringLiteral("gone"));
     QVERIFY(m_device->write(frame(2, "32 03")));
 
-    QVERIFY(m_device->waitForFrames(4, 200));
-    QVERIFY(virtualCan.waitForFrames(4, 200));
+    QVERIFY(m_device->waitForFrames(4, 2000));
+    QVERIFY(virtualCan.waitForFrames(4, 2000));
     QCOMPARE(m_device->batches(), QList<int>({2, 1, 1}));
     QCOMPARE(m_device->frames().at(2).frameType(), QCanBusFrame::ErrorFrame);
     QCOMPARE(texts(virtualCan.frames()),

@@ -34,6 +34,19 @@ bool ModuleSim::start()
     return listening;
 }
 
+bool ModuleSim::openDevice(const QString& plugin, const QString& interface)
+{
+    if (!m_thread.isRunning())
+        m_thread.start();
+    bool open = false;
+    QString error;
+    QMetaObject::invokeMethod(m_hub, [&] { open = m_hub->openDevice(plugin, interface, error); },
+                              Qt::BlockingQueuedConnection);
+    if (!open)
+        qWarning("modulesim: cannot open %s on %s: %s", qPrintable(plugin), qPrintable(interface), qPrintable(error));
+    return open;
+}
+
 void ModuleSim::setVerbose(bool verbose)
 {
     if (m_thread.isRunning())

@@ -35,6 +35,10 @@ public:
 
     // Starts the thread and listens; false when the hub's port is taken.
     bool start();
+    // Plays the modules on a CAN device of a Qt plug-in too ("socketcan", "can0"), or alone when start()
+    // is left out; false, with a warning that tells why, when the device cannot open. The device is no
+    // connection of the hub.
+    bool openDevice(const QString& plugin, const QString& interface);
     // Prints every line in and out on standard output.
     void setVerbose(bool verbose);
     // Rebuilds every module with its defaults.

@@ -4,6 +4,8 @@
 #include "SimInstrument.h"
 #include "VirtualCanLine.h"
 
+#include <QCanBus>
+#include <QCanBusDevice>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -62,8 +64,30 @@ bool SimHub::listen()
     return m_server->listen(QHostAddress::LocalHost, Port);
 }
 
+bool SimHub::openDevice(const QString& plugin, const QString& interface, QString& error)
+{
+    m_device = QCanBus::instance()->createDevice(plugin, interface, &error);
+    if (m_device == nullptr)
+        return false;
+    m_device->setParent(this);
+    connect(m_device, &QCanBusDevice::framesReceived, this, &SimHub::on_framesReceived);
+    connect(m_device, &QCanBusDevice::errorOccurred, this, [this](QCanBusDevice::CanBusError) {
+        if (m_verbose)
+            print("--", DeviceClient, "error:" + m_device->errorString().toUtf8());
+    });
+    if (m_device->connectDevice())
+        return true;
+    error = m_device->errorString();
+    delete m_device;
+    m_device = nullptr;
+    return false;
+}
+
 void SimHub::shutdown()
 {
+    if (m_device != nullptr)
+        m_device->disconnectDevice();
+    m_device = nullptr;
     // The server with its sockets and clients, and pending delayed sends, are children: deleted here, on
     // their own thread.
     m_clients.clear();
@@ -136,18 +160,33 @@ void SimHub::readLine(Client* client, const QByteArray& line)
     QCanBusFrame frame;
     if (!VirtualCanLine::parseFrame(rest, frame))
         return;
-    const double time = m_instrument->now();
-    if (m_verbose) {
-        const SimCodes::Exchange* exchange =
-            frame.payload().isEmpty() ? nullptr : SimCodes::exchange(quint8(frame.payload().at(0)));
-        print("rx", client->number, rest, exchange != nullptr ? exchange->name : "?");
-    }
     // As the hub does: the other clients of the same bus get the frame as it came.
     for (Client* other : qAsConst(m_clients)) {
         if (other != client && other->bus == client->bus && (other->testDevice || VirtualCanLine::plain(frame)))
             write(other, rest);
     }
-    const QList<SimOutput> outputs = m_instrument->receive(frame, client->number, time);
+    receive(frame, client->number, rest);
+}
+
+void SimHub::on_framesReceived()
+{
+    // A real bus brings error frames and whatever else its other nodes send: the modules hear data frames.
+    while (m_device->framesAvailable() > 0) {
+        const QCanBusFrame frame = m_device->readFrame();
+        if (VirtualCanLine::plain(frame))
+            receive(frame, DeviceClient, VirtualCanLine::frame(frame));
+    }
+}
+
+void SimHub::receive(const QCanBusFrame& frame, int client, const QByteArray& text)
+{
+    const double time = m_instrument->now();
+    if (m_verbose) {
+        const SimCodes::Exchange* exchange =
+            frame.payload().isEmpty() ? nullptr : SimCodes::exchange(quint8(frame.payload().at(0)));
+        print("rx", client, text, exchange != nullptr ? exchange->name : "?");
+    }
+    const QList<SimOutput> outputs = m_instrument->receive(frame, client, time);
     for (const SimOutput& output : outputs)
         send(output);
     scheduleSamples();
@@ -209,6 +248,14 @@ void SimHub::deliver(const SimOutput& output)
             const QByteArray payload = frame.payload();
             print("tx", 0, VirtualCanLine::frame(frame),
                   payload.isEmpty() ? "?" : SimCodes::messageName(quint8(payload.at(0))));
+        }
+    }
+    // Written back to back, the frames of a batch reach a socketcan reader together as the kernel queues
+    // them; a device error has no form on a real bus.
+    if (m_device != nullptr && output.kind != SimOutput::Kind::DeviceError) {
+        for (const QCanBusFrame& frame : output.frames) {
+            if (VirtualCanLine::plain(frame))
+                m_device->writeFrame(frame);
         }
     }
     for (Client* client : qAsConst(m_clients)) {

@@ -1,6 +1,8 @@
 #pragma once
 // The virtual CAN hub on 127.0.0.1:35468, owned by the simulator: accepts Qt "virtualcan" devices and the
-// test plug-in, forwards their frames to each other and sends what the simulated modules answer.
+// test plug-in, forwards their frames to each other and sends what the simulated modules answer. It may
+// also play the modules on a CAN device of any Qt plug-in, such as "socketcan" on a Linux interface, which
+// then hears and gets the same as a hub client of Qt's plug-in.
 // Lives on the simulator thread; other threads reach it only through queued or blocking queued calls.
 
 #include "SimOutput.h"
@@ -9,6 +11,7 @@
 #include <QList>
 #include <QObject>
 
+class QCanBusDevice;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -20,11 +23,15 @@ class SimHub : public QObject
 
 public:
     static constexpr quint16 Port = 35468;
+    // The client number of the frames that come from the device.
+    static constexpr int DeviceClient = 0;
 
     explicit SimHub(SimInstrument* instrument);
 
     // Simulator thread only.
     bool listen();
+    // Opens the device beside the hub; false, with the reason in error, when the plug-in cannot.
+    bool openDevice(const QString& plugin, const QString& interface, QString& error);
     void shutdown();
     void send(const SimOutput& output);
     void setVerbose(bool verbose) { m_verbose = verbose; }
@@ -38,6 +45,8 @@ private:
     void on_readyRead(Client* client);
     void on_disconnected(Client* client);
     void on_sampleTimer();
+    void on_framesReceived();
+    void receive(const QCanBusFrame& frame, int client, const QByteArray& text);
     void readLine(Client* client, const QByteArray& line);
     void deliver(const SimOutput& output);
     void write(Client* client, const QByteArray& line);
@@ -47,6 +56,7 @@ private:
     QTcpServer* m_server = nullptr;
     QTimer* m_sampleTimer = nullptr; // precise: the samples keep their period to the millisecond
     QList<Client*> m_clients;
+    QCanBusDevice* m_device = nullptr;
     int m_nextNumber = 1;
     bool m_verbose = false;
 };

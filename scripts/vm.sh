@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs the system tests on the instrument's own CAN path: Qt's socketcan plug-in on a Linux vcan interface
+# "can0", in a small virtual machine, because these machines' kernel has no CAN. The machine boots Debian's
+# kernel with a busybox initramfs, sees the host's tree read-only (9p) and the build tree writable, creates
+# can0, and runs ctest in build/ there with the simulator on can0 and the server started with no
+# SERVERSIDE_CAN_* variables. Needs a build in build/ (./test.sh makes one) and root (or sudo) to install.
+# Extra arguments go to ctest. Exits with ctest's status; the machine powers off on every path.
+#
+#     scripts/vm.sh                 # the system tests but the whole measurements
+#     SERVERSIDE_VM_KVM=1 scripts/vm.sh     # with KVM where it works; the default is software emulation
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$top/build"
+work="$top/build-vm"
+minutes=${SERVERSIDE_VM_MINUTES:-30}
+sudo=
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+missing=()
+for package in qemu-system-x86 linux-image-amd64 busybox-static kmod iproute2 cpio; do
+    installed "$package" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+[ -x "$build/serverside" ] || { echo "vm.sh: no build in $build; run ./test.sh first" >&2; exit 2; }
+
+# The newest installed Debian kernel, with its own modules.
+kernel=$(ls /boot/vmlinuz-*-amd64 | sort -V | tail -n 1)
+version=${kernel#/boot/vmlinuz-}
+
+# The initramfs: busybox, the modules with their dependencies in load order, and the init below.
+rm -rf "$work"
+mkdir -p "$work/initramfs/bin" "$work/initramfs/modules" "$work/share"
+cp /bin/busybox "$work/initramfs/bin/busybox"
+: > "$work/initramfs/modules/order"
+modprobe -S "$version" --show-depends -a virtio_pci 9pnet_virtio 9p can can-raw vcan \
+    | awk '$1 == "insmod" && !seen[$2]++ { print $2 }' \
+    | while read -r module; do
+        cp "$module" "$work/initramfs/modules/"
+        basename "$module" >> "$work/initramfs/modules/order"
+    done
+
+cat > "$work/initramfs/init" <<'INIT'
+#!/bin/busybox sh
+/bin/busybox --install -s /bin
+mkdir -p /proc /sys /dev /root
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+for module in $(cat /modules/order); do
+    case $module in
+    *.xz) xz -dc "/modules/$module" > /tmp.ko && insmod /tmp.ko && rm /tmp.ko ;;
+    *) insmod "/modules/$module" ;;
+    esac
+done
+top=$(sed -n 's/.*serverside.top=\([^ ]*\).*/\1/p' /proc/cmdline)
+mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000 host /root
+mount -t 9p -o trans=virtio,version=9p2000.L,rw,msize=512000 build "/root$top/build"
+mount -t 9p -o trans=virtio,version=9p2000.L,rw share "/root$top/build-vm/share"
+mount --rbind /dev /root/dev
+mount -t proc proc /root/proc
+mount -t sysfs sys /root/sys
+mount -t tmpfs tmp /root/tmp
+mount -t tmpfs run /root/run
+mount -t tmpfs mnt /root/mnt
+chroot /root /bin/sh -c '
+    ip link set dev lo up
+    ip link add dev can0 type vcan && ip link set dev can0 up
+    ip -details link show dev can0
+    export SERVERSIDE_TEST_CAN=socketcan HOME=/tmp TMPDIR=/tmp
+    cd "$0/build" && ctest --output-on-failure --timeout 600 $(cat "$0/build-vm/share/args")
+    echo $? > "$0/build-vm/share/status"' "$top"
+sync
+poweroff -f
+INIT
+chmod +x "$work/initramfs/init"
+(cd "$work/initramfs" && find . | cpio -o -H newc --quiet | gzip -1) > "$work/initramfs.gz"
+
+accel=(-accel tcg,thread=multi)
+if [ "${SERVERSIDE_VM_KVM:-0}" = 1 ] && [ -w /dev/kvm ]; then
+    accel=(-accel kvm -cpu host)
+fi
+# Under software emulation a fresh server misses its first reply windows (see tests/CMakeLists.txt).
+printf '%s\n' --label-exclude 'realtime|replywindow|vmtiming' "$@" > "$work/share/args"
+echo "Booting $kernel (${accel[*]}), at most $minutes minutes"
+status=0
+timeout --kill-after=10 "${minutes}m" qemu-system-x86_64 "${accel[@]}" -m 2048 -smp 4 -nographic -no-reboot \
+    -kernel "$kernel" -initrd "$work/initramfs.gz" \
+    -append "console=ttyS0 quiet panic=-1 serverside.top=$top" \
+    -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
+    -virtfs local,path="$build",mount_tag=build,security_model=none \
+    -virtfs local,path="$work/share",mount_tag=share,security_model=none \
+    -nic none </dev/null || status=$?
+if [ ! -s "$work/share/status" ]; then
+    echo "vm.sh: the machine gave no test status (qemu exit $status)" >&2
+    exit 1
+fi
+exit "$(cat "$work/share/status")"
