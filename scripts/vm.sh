@@ -6,8 +6,8 @@
 # SERVERSIDE_CAN_* variables. Needs a build in build/ (./test.sh makes one) and root (or sudo) to install.
 # Extra arguments go to ctest. Exits with ctest's status; the machine powers off on every path.
 #
-#     scripts/vm.sh                 # the system tests but the whole measurements
-#     SERVERSIDE_VM_KVM=1 scripts/vm.sh     # with KVM where it works; the default is software emulation
+#     scripts/vm.sh                         # software emulation: leaves out the tests timed to the instrument
+#     SERVERSIDE_VM_KVM=1 scripts/vm.sh     # with KVM where it works: every test
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -84,12 +84,15 @@ INIT
 chmod +x "$work/initramfs/init"
 (cd "$work/initramfs" && find . | cpio -o -H newc --quiet | gzip -1) > "$work/initramfs.gz"
 
+# Under software emulation a fresh server misses its first reply windows (see tests/CMakeLists.txt).
 accel=(-accel tcg,thread=multi)
+: > "$work/share/args"
 if [ "${SERVERSIDE_VM_KVM:-0}" = 1 ] && [ -w /dev/kvm ]; then
     accel=(-accel kvm -cpu host)
+else
+    printf '%s\n' --label-exclude 'realtime|replywindow|vmtiming' > "$work/share/args"
 fi
-# Under software emulation a fresh server misses its first reply windows (see tests/CMakeLists.txt).
-printf '%s\n' --label-exclude 'realtime|replywindow|vmtiming' "$@" > "$work/share/args"
+printf '%s\n' "$@" >> "$work/share/args"
 echo "Booting $kernel (${accel[*]}), at most $minutes minutes"
 status=0
 timeout --kill-after=10 "${minutes}m" qemu-system-x86_64 "${accel[@]}" -m 2048 -smp 4 -nographic -no-reboot \
