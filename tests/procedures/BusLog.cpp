@@ -28,6 +28,17 @@ QList<SimFrame> workerFrames(const ModuleSim& sim)
     return frames;
 }
 
+QList<int> voltageIndexes(const ModuleSim& sim)
+{
+    QList<int> indexes;
+    for (const SimFrame& frame : commands(sim, SimCodes::Identifier::Transmitter, SimCodes::Command::TSet)) {
+        const QByteArray data = frame.payload();
+        if (data.size() == 4)
+            indexes.append(quint8(data.at(2)) << 8 | quint8(data.at(3)));
+    }
+    return indexes;
+}
+
 QStringList words(const QList<SimFrame>& frames)
 {
     QStringList result;

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the simulator's log of received frames as the tests of the service tasks need it: the commands
-// of a worker, told from the recovery's by their command identifier, and waits for one of them.
+// Reading the simulator's log of received frames as the procedure tests need it: the commands of a worker,
+// told from the recovery's by their command identifier, the transmitter's settings, and waits for a command.
 // Used from the test's main thread.
 
 #include "ModuleSim.h"
@@ -17,6 +17,8 @@ constexpr quint8 RecoveryIdentifier = 255;
 QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code);
 // Every frame before the first of a recovery, oldest first.
 QList<SimFrame> workerFrames(const ModuleSim& sim);
+// The voltage index of every TSet to the transmitter, oldest first.
+QList<int> voltageIndexes(const ModuleSim& sim);
 // "identifier:code" with "/byte" for each data byte after the command identifier, one per frame.
 QStringList words(const QList<SimFrame>& frames);
 // Waits until the k-th such command (from 1) has arrived and gives it; a null frame when none did in time.

@@ -503,7 +503,8 @@ void TaskChecksTest::settingsRules_data()
         v.pulseSamples = 0;
         v.tempest = true;
     }) << "maximumOutputPower == -1, maximumOutputPower <= 0.0f || maximumOutputPower > "
-          "Hardware::Transmitter::Limit::MaxPower";}
+          "Hardware::Transmitter::Limit::MaxPower";
+}
 
 void TaskChecksTest::settingsRules()
 {

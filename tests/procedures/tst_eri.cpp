@@ -2,6 +2,7 @@
 // The transmitter setting from its test pulses, the stacking and its stop rule, the checks of every
 // half-cycle, the failure messages while the current flows, and the report with every sample.
 
+#include "BusLog.h"
 #include "SystemBench.h"
 #include "TaskSamples.h"
 #include "SimGround.h"
@@ -102,8 +103,6 @@ private slots:
 private:
     bool prepare(const Values& values);
     std::unique_ptr<EriReport> measure(const EriTask& task = eri());
-    // The voltage indexes sent, in order.
-    QList<int> voltageIndexes();
     int commands(quint8 code);
 
     SystemBench m_bench;
@@ -154,17 +153,6 @@ std::unique_ptr<EriReport> EriTest::measure(const EriTask& task)
     return std::unique_ptr<EriReport>(static_cast<EriReport*>(report.release()));
 }
 
-QList<int> EriTest::voltageIndexes()
-{
-    QList<int> indexes;
-    for (const SimFrame& frame : m_bench.sim().received()) {
-        const QByteArray data = frame.payload();
-        if (frame.frameId() == 1 && data.size() == 4 && quint8(data.at(0)) == SimCodes::Command::TSet)
-            indexes.append(quint8(data.at(2)) << 8 | quint8(data.at(3)));
-    }
-    return indexes;
-}
-
 int EriTest::commands(quint8 code)
 {
     return m_bench.sim().transmitter().count(code);
@@ -199,7 +187,7 @@ void EriTest::transmitterSetting()
     const std::unique_ptr<EriReport> report = measure();
     QVERIFY(report != nullptr);
     // The test pulses at the lowest index, then the index of the measurement.
-    QCOMPARE(voltageIndexes(), (QList<int>{51, index}));
+    QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), (QList<int>{51, index}));
     const float voltage = voltageOfIndex(index);
     QCOMPARE(report->outputVoltagePulseSamples().first(), QVector<float>(8, voltage));
     QCOMPARE(report->outputVoltagePulseSamples().at(1), QVector<float>(8, -voltage));
@@ -238,7 +226,7 @@ void EriTest::openCircuitAtTheTestPulses()
     // The two test pulses only; no half-cycle is driven.
     QCOMPARE(commands(SimCodes::Command::TAB), 1);
     QCOMPARE(commands(SimCodes::Command::TBA), 1);
-    QCOMPARE(voltageIndexes(), QList<int>{51});
+    QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), QList<int>{51});
 }
 
 void EriTest::stacking_data()

@@ -4,6 +4,7 @@
 // two stop rules of the repeated reading with their timing, the one reset of the switches, and the further
 // hub of the plus flag.
 
+#include "BusLog.h"
 #include "SystemBench.h"
 #include "SimGround.h"
 
@@ -80,7 +81,6 @@ private slots:
 private:
     bool prepare(float currentFactor, float voltageFactor = ClosedVoltageFactor);
     float measure(const HiddenTask& task);
-    QList<int> voltageIndexes();
     // The commands to a module, by name, in order.
     QStringList commandsTo(quint32 frameId);
 
@@ -128,17 +128,6 @@ float HiddenTest::measure(const HiddenTask& task)
     return reportAs<HiddenReport>(report)->resistance();
 }
 
-QList<int> HiddenTest::voltageIndexes()
-{
-    QList<int> indexes;
-    for (const SimFrame& frame : m_bench.sim().received()) {
-        const QByteArray data = frame.payload();
-        if (frame.frameId() == 1 && data.size() == 4 && quint8(data.at(0)) == SimCodes::Command::TSet)
-            indexes.append(quint8(data.at(2)) << 8 | quint8(data.at(3)));
-    }
-    return indexes;
-}
-
 QStringList HiddenTest::commandsTo(quint32 frameId)
 {
     QStringList names;
@@ -178,7 +167,7 @@ void HiddenTest::closedMode()
 
     const float resistance = measure(closed(a, b, outputVoltage));
     QVERIFY2(near(resistance, resistor, tolerance), qPrintable(QString::number(resistance)));
-    QCOMPARE(voltageIndexes(), QList<int>{index});
+    QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), QList<int>{index});
     // All receivers read both pulses; both electrodes go on the current line 0 and on line 1 of receiver 5,
     // and the switches are reset at the end.
     const QList<SimAcquisition> acquisitions = m_bench.sim().acquisitions();
@@ -220,7 +209,7 @@ void HiddenTest::closedModeWithoutCurrent()
     QCOMPARE(m_bench.error(closed(3, 8, outputVoltage)),
              QStringLiteral("Transmitter does not work\n"
                             "HiddenThread::run, outputCurrent == 0.000, inputVoltage == 0.000, outputCurrent <= 0.0f"));
-    QCOMPARE(voltageIndexes(), QList<int>{index});
+    QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), QList<int>{index});
     QCOMPARE(m_bench.sim().transmitter().count(SimCodes::Command::TBA), 1);
     // The recovery follows the error.
     QVERIFY(QTest::qWaitFor(
@@ -256,7 +245,7 @@ void HiddenTest::openMode()
     const float resistance = measure(open(100000.0f, float(bridge), 1000.0f, 5000, 2));
     // What the transmitter sees, the bridge included.
     QVERIFY2(near(resistance, resistor + bridge, 1e-4), qPrintable(QString::number(resistance)));
-    QCOMPARE(voltageIndexes(), indexes);
+    QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), indexes);
     QCOMPARE(m_bench.sim().acquisitions().size(), indexes.size());
     QCOMPARE(m_bench.sim().acquisitions().first().receivers, QList<quint8>{CurrentReceiver});
     QCOMPARE(m_bench.sim().transmitter().count(SimCodes::Command::TBA), 0);
@@ -308,7 +297,7 @@ void HiddenTest::probeMargin()
     QVERIFY(prepare(factor));
 
     const float resistance = measure(open(100000.0f, bridge, 1.0f, 5000));
-    QCOMPARE(voltageIndexes(), indexes);
+    QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), indexes);
     if (!above)
         QCOMPARE(resistance, margin);
     else

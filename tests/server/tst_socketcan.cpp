@@ -4,6 +4,7 @@
 // over several frames in one read, a write can fail because the interface is down, and the bit rate the
 // plug-in asks for cannot always be applied.
 
+#include "LinkFlags.h"
 #include "SystemBench.h"
 
 #include "records/CommandReport.h"
@@ -16,12 +17,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <net/if.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -31,24 +26,10 @@ CommandTask ping(quint32 identifier)
     return CommandTask(identifier, QByteArrayLiteral("hardResponse"), QByteArray("\x00\x01", 2), 0);
 }
 
-// As `ip link set can0 up|down`, at once: the test must act while a task is still on the bus.
+// At once, not through `ip`: the test must act while a task is still on the bus.
 bool setInterfaceUp(bool up)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return false;
-    ifreq request{};
-    std::strncpy(request.ifr_name, "can0", IFNAMSIZ - 1);
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    if (ok) {
-        if (up)
-            request.ifr_flags |= IFF_UP;
-        else
-            request.ifr_flags &= ~IFF_UP;
-        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    }
-    ::close(fd);
-    return ok;
+    return setLinkUp("can0", up);
 }
 
 } // namespace

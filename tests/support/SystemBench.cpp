@@ -91,9 +91,9 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
     m_client.reset();
     m_server.reset();
     QProcessEnvironment environment = m_environment;
-    m_onSocketCan = onSocketCan() && plugin == VirtualCan;
-    m_onHub = !m_onSocketCan && (plugin == VirtualCan || plugin == TestPlugin);
-    if (!plugin.isNull() && !m_onSocketCan) {
+    const bool instrumentPath = onSocketCan() && plugin == VirtualCan;
+    m_onHub = !instrumentPath && (plugin == VirtualCan || plugin == TestPlugin);
+    if (!plugin.isNull() && !instrumentPath) {
         environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), plugin);
         environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(SERVERSIDE_PLUGIN_PATH));
@@ -115,13 +115,13 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
             return false;
     }
     // Qt's plug-in tells that another process holds the hub and that its device reached it.
-    if (plugin == VirtualCan && !m_onSocketCan)
+    if (plugin == VirtualCan && !instrumentPath)
         m_server->expectErrorLines(QRegularExpression(QStringLiteral(
             "^qt\\.canbus\\.plugins\\.virtualcan: (Server \\[0x[0-9a-f]+\\] could not be started, port 35468 is "
             "already in use\\.|Client \\[0x[0-9a-f]+\\] socket connected\\.)$")));
     // Qt's socketcan plug-in sets its default bit rate through libsocketcan, which this machine may lack
     // and which a vcan interface cannot take; the device opens all the same.
-    if (m_onSocketCan)
+    if (instrumentPath)
         m_server->expectErrorLines(QRegularExpression(QStringLiteral(
             "^(qt\\.canbus\\.plugins\\.socketcan: (Cannot load library libsocketcan, some functionality will "
             "not be available\\.|Cannot load library socketcan: .*|Function can_set_bitrate\\(\\) is not "
@@ -157,7 +157,6 @@ bool SystemBench::stopServer()
         (void)QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000);
     m_sim->reset();
     m_onHub = false;
-    m_onSocketCan = false;
     if (unexpected.isEmpty())
         return true;
     const QString message = QStringLiteral("the server wrote lines no test expected:\n") + unexpected.join(QLatin1Char('\n'));

@@ -113,5 +113,4 @@ private:
     std::unique_ptr<TestClient> m_client;
     QProcessEnvironment m_environment;
     bool m_onHub = false;
-    bool m_onSocketCan = false;
 };

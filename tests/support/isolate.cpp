@@ -2,15 +2,14 @@
 // server, the beacon and the virtual CAN hub cannot collide with parallel tests, and a temporary file
 // system over /mnt with the data card's folder mounted inside it, so that no test touches the host's card.
 // On the socketcan bench (SERVERSIDE_TEST_CAN=socketcan) the namespace gets a vcan "can0" of its own too.
+#include "LinkFlags.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <net/if.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,18 +23,7 @@ bool fail(const char* what)
 
 bool loopbackUp()
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return fail("socket");
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    if (ok) {
-        request.ifr_flags |= IFF_UP | IFF_RUNNING;
-        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    }
-    ::close(fd);
-    return ok || fail("bring up lo");
+    return setLinkUp("lo", true) || fail("bring up lo");
 }
 
 bool privateCard()
@@ -56,11 +44,11 @@ bool privateCanInterface()
     const char* bench = std::getenv("SERVERSIDE_TEST_CAN");
     if (bench == nullptr || std::strcmp(bench, "socketcan") != 0)
         return true;
-    if (std::system("ip link add dev can0 type vcan && ip link set dev can0 up") != 0) {
+    if (std::system("ip link add dev can0 type vcan") != 0) {
         std::fprintf(stderr, "isolate: cannot create the vcan interface can0\n");
         return false;
     }
-    return true;
+    return setLinkUp("can0", true) || fail("bring up can0");
 }
 
 } // namespace

@@ -171,8 +171,7 @@ void SimHub::readLine(Client* client, const QByteArray& line)
 void SimHub::on_framesReceived()
 {
     // A real bus brings error frames and whatever else its other nodes send: the modules hear data frames.
-    while (m_device->framesAvailable() > 0) {
-        const QCanBusFrame frame = m_device->readFrame();
+    for (const QCanBusFrame& frame : m_device->readAllFrames()) {
         if (VirtualCanLine::plain(frame))
             receive(frame, DeviceClient, VirtualCanLine::frame(frame));
     }
