@@ -449,6 +449,8 @@ void CommandTest::commands()
     QCOMPARE(commandReport->identifier(), quint32(0x01020304));
     QCOMPARE(commandReport->result(), result);
     QCOMPARE(SystemBench::renumberedLog(commandReport->records()), log);
+    // A command without a reply may reach the bus after its report: Qt's plug-in flushes later.
+    QVERIFY(m_bench.sim().waitForFrames(frames.size()));
     QCOMPARE(SystemBench::renumberedFrames(m_bench.sim().received()), frames);
 }
 
@@ -471,6 +473,7 @@ void CommandTest::bothSwitches()
     const auto* commandReport = reportAs<CommandReport>(report);
     QVERIFY(commandReport != nullptr);
     QCOMPARE(commandReport->result(), QStringLiteral("OK"));
+    QVERIFY(m_bench.sim().waitForFrames(2));
     QStringList frames = SystemBench::renumberedFrames(m_bench.sim().received());
     QCOMPARE(frames.size(), 2);
     const QStringList expected[] = {{QStringLiteral("2: %1 01").arg(code), QStringLiteral("3: %1 02").arg(code)},

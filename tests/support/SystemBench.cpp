@@ -180,6 +180,7 @@ std::unique_ptr<Report> SystemBench::run(const Task& task, int timeout)
 {
     m_client->send(task);
     std::unique_ptr<Report> report = m_client->waitForReport(timeout);
+    catchUp();
     // An unexpected refusal or failure says why in the test's output.
     if (const auto* error = reportAs<ErrorReport>(report))
         qWarning("%s", qPrintable(error->errorString()));
@@ -194,12 +195,19 @@ std::unique_ptr<Report> SystemBench::answer(const Task& task, int timeout)
     for (;;) {
         m_client->send(task);
         std::unique_ptr<Report> report = m_client->waitForReport(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        catchUp();
         const auto* error = reportAs<ErrorReport>(report);
         if (error == nullptr || !error->errorString().contains(DuringRecovery) || deadline.hasExpired())
             return report;
         // The recovery's next step is at least one reply window away.
         QTest::qWait(10);
     }
+}
+
+void SystemBench::catchUp()
+{
+    if (m_onHub)
+        m_sim->sync();
 }
 
 QString SystemBench::error(const Task& task, int timeout)

@@ -107,6 +107,10 @@ public:
     static QStringList renumberedLog(const QStringList& lines);
 
 private:
+    // After a report: the simulator has read what the server's device wrote before it, so that a table
+    // compares received() at once.
+    void catchUp();
+
     std::unique_ptr<ModuleSim> m_sim;
     std::unique_ptr<BusHarness> m_harness;
     std::unique_ptr<ServerProcess> m_server;

@@ -191,6 +191,14 @@ bool ModuleSim::waitForFrames(int count, int timeout)
     return m_instrument->waitForFrames(count, timeout);
 }
 
+void ModuleSim::sync()
+{
+    if (QThread::currentThread() == &m_thread)
+        m_hub->drain();
+    else if (m_thread.isRunning())
+        QMetaObject::invokeMethod(m_hub, [this] { m_hub->drain(); }, Qt::BlockingQueuedConnection);
+}
+
 bool ModuleSim::waitForConnection(int count, int timeout)
 {
     return m_instrument->waitForConnections(count, timeout);

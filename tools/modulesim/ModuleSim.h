@@ -82,6 +82,9 @@ public:
     // Every frame the hub's clients wrote, oldest first.
     QList<SimFrame> received() const;
     bool waitForFrames(int count, int timeout = 5000);
+    // Until the hub has read every line that has reached its sockets: a frame that came in just before a
+    // report is then in received(), even when the simulator's thread has not run since.
+    void sync();
     // Waits until that many clients have sent their connect line, as a CAN device does once connected.
     bool waitForConnection(int count = 1, int timeout = 5000);
     int connections() const;

@@ -112,6 +112,15 @@ void SimHub::on_newConnection()
     }
 }
 
+void SimHub::drain()
+{
+    // A buffered socket reads from the system only when told; waitForReadyRead(0) does, and emits readyRead.
+    // A client that leaves meanwhile is removed by a queued call, after this walk.
+    const QList<Client*> clients = m_clients;
+    for (Client* client : clients)
+        client->socket->waitForReadyRead(0);
+}
+
 void SimHub::on_readyRead(Client* client)
 {
     client->buffer += client->socket->readAll();

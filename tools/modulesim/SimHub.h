@@ -34,6 +34,8 @@ public:
     bool openDevice(const QString& plugin, const QString& interface, QString& error);
     void shutdown();
     void send(const SimOutput& output);
+    // Takes every byte that has reached the clients' sockets now, without waiting for the event loop.
+    void drain();
     void setVerbose(bool verbose) { m_verbose = verbose; }
     // Arms the sample timer for the next sample due, if any.
     void scheduleSamples();
