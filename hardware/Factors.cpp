@@ -2,11 +2,18 @@
 
 #include <QMutexLocker>
 
+#include <cmath>
+
 Factors* Factors::instance()
 {
     // Initialised once even when threads ask first at the same time; never destroyed.
     static Factors* const singleton = new Factors();
     return singleton;
+}
+
+bool Factors::usable(float factor)
+{
+    return std::isfinite(factor) && factor != 0.0f;
 }
 
 void Factors::clearHardwareIdentifiersFactors()

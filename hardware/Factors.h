@@ -11,6 +11,10 @@ class Factors
 public:
     static Factors* instance();
 
+    // A factor multiplies every sample, so it must be a finite number other than zero; anything else
+    // counts as no factor at all, wherever it came from.
+    static bool usable(float factor);
+
     void clearHardwareIdentifiersFactors();
     // Replaces an earlier factor of the same receiver.
     void addHardwareIdentifierFactor(quint8 hardwareIdentifier, float factor);

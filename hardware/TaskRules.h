@@ -44,16 +44,6 @@ inline QString argument(uint value)
     return QString::number(value);
 }
 
-inline QString argument(qlonglong value)
-{
-    return QString::number(value);
-}
-
-inline QString argument(qulonglong value)
-{
-    return QString::number(value);
-}
-
 inline QString argument(double value)
 {
     return QStringLiteral("%1").arg(value);

@@ -11,6 +11,7 @@
 #include "hardware/Settings.h"
 #include "hardware/ShortCircuit.h"
 #include "hardware/Support.h"
+#include "hardware/TaskRules.h"
 #include "records/Report.h"
 
 #include <QDebug>
@@ -139,11 +140,6 @@ bool flagOf(const QByteArray& reply)
     return reply.at(0) != 0;
 }
 
-QString hex2(quint8 value)
-{
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
-}
-
 // Bytes 1 to 3 of a sample, bit 23 being the sign.
 int signed24(const QByteArray& sample)
 {
@@ -255,7 +251,7 @@ bool UsualThread::hardResponse(quint8 hub, quint8 hardwareIdentifier)
                                "Hardware::General::Message::RePing, commandIdentifier, "
                                "Hardware::Property::SoftTimeout)\n")
                     .arg(hub)
-                    .arg(hex2(hardwareIdentifier), hex2(identifier))
+                    .arg(TaskRules::hex(hardwareIdentifier), TaskRules::hex(identifier))
               + Hardware::DeviceInfo::longName(hub, hardwareIdentifier);
     return false;
 }
@@ -501,8 +497,7 @@ bool UsualThread::readReceiverFactor(quint8 hardwareIdentifier, float& factor)
     if (!(softResponse(MainUnit, hardwareIdentifier, answered) && answered && rxRead(hardwareIdentifier, word)))
         return false;
     std::memcpy(&factor, &word, sizeof factor);
-    // Every sample is multiplied by it: a NaN, an infinity or zero would spoil them all.
-    return std::isfinite(factor) && factor != 0.0f;
+    return Factors::usable(factor);
 }
 
 // Set forms.
@@ -595,7 +590,7 @@ bool UsualThread::rxConvert(quint8 hardwareIdentifier, int raw, float& value)
         m_error = Hardware::ServerSide::Error::InitializationError()
                   + QStringLiteral("\nUsualThread::rxConvert, hardwareIdentifier == 0x%1, "
                                    "!Factors::instance()->hardwareIdentifierFactor(hardwareIdentifier, factor)\n")
-                        .arg(hex2(hardwareIdentifier))
+                        .arg(TaskRules::hex(hardwareIdentifier))
                   + Hardware::DeviceInfo::longName(MainUnit, hardwareIdentifier);
         return false;
     }
@@ -857,6 +852,17 @@ bool UsualThread::pulse(bool positive, quint16 samples, ReceiversData& reading)
 {
     return (positive ? txPositive() : txNegative()) && delay(Transmitter::Property::StartTime) && rxStart(samples)
            && rxGet(reading, Assistant::measurementTimeout(samples), true) && stopPulse();
+}
+
+bool UsualThread::pulsePair(quint16 samples, ReceiversData& positive, ReceiversData& negative)
+{
+    return pulse(true, samples, positive) && pulse(false, samples, negative);
+}
+
+void UsualThread::notePair(quint8 hub, quint8 a, quint8 b, bool extended)
+{
+    NoteBook::instance()->setNote(QStringLiteral("A - B: %1 - %2")
+                                      .arg(HubElectrode(hub, a).toString(extended), HubElectrode(hub, b).toString(extended)));
 }
 
 bool UsualThread::stopPulse()

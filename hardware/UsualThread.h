@@ -114,7 +114,7 @@ protected:
     bool makeInitAll();
     // Every module of every hub must answer a ping.
     bool response();
-    // The one transmitter set of every procedure: txSet, then 10 ms to settle when the transmitter reports
+    // The transmitter set of every procedure that lets it settle: txSet, then 10 ms when the transmitter reports
     // a change.
     bool tctx(quint16 voltageIndex);
     // The receivers to the rate of the settings, then 100 ms to settle when any of them reports a change.
@@ -130,6 +130,11 @@ protected:
                          quint16 duration, float& resistance);
     // One test pulse either way after the transmitter's start time, its samples converted into reading.
     bool pulse(bool positive, quint16 samples, ReceiversData& reading);
+    // A positive, then a negative test pulse of as many samples.
+    bool pulsePair(quint16 samples, ReceiversData& positive, ReceiversData& negative);
+    // Names the relay pair about to be energised in the note, which ends the failure texts the main thread
+    // composes meanwhile: "A - B: " and the two positions.
+    static void notePair(quint8 hub, quint8 a, quint8 b, bool extended);
     // The end of every pulse: the transmitter stopped and discharged.
     bool stopPulse();
 

@@ -4,9 +4,7 @@
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/Hubs.h"
-#include "hardware/NoteBook.h"
 #include "hardware/ReceiversData.h"
-#include "hardware/Settings.h"
 #include "hardware/Support.h"
 #include "hardware/TaskRules.h"
 #include "hardware/ToolBoard.h"
@@ -14,7 +12,6 @@
 #include <QStringList>
 
 #include <cmath>
-#include <initializer_list>
 
 namespace {
 
@@ -50,11 +47,6 @@ constexpr float InsulationResistance = 1000000.0f;
 constexpr float ReferenceResistance = 47.0f;
 constexpr float CalibrationTolerance = 1.0f; // percent
 constexpr float PolarityVoltage = 20000.0f;
-
-QString hex2(quint8 value)
-{
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
-}
 
 QString number(float value, int decimals)
 {
@@ -106,58 +98,51 @@ bool receiverOrTransmitter(quint8 hardwareIdentifier)
 using Rule = TaskRules::Rule<Subject>;
 
 // The test number fills %1 of every diagnostic; the rule's own values follow.
+template <typename... Values>
+QStringList withTest(const Subject& s, const Values&... values)
+{
+    return TaskRules::arguments(qint32(s.task.test()), values...);
+}
+
 QStringList testOnly(const Subject& s)
 {
-    return {QString::number(qint32(s.task.test()))};
-}
-
-QStringList withTest(const Subject& s, const QStringList& values)
-{
-    return testOnly(s) + values;
-}
-
-QStringList withTest(const Subject& s, std::initializer_list<int> values)
-{
-    QStringList list = testOnly(s);
-    for (const int value : values)
-        list.append(QString::number(value));
-    return list;
+    return withTest(s);
 }
 
 // The hardware identifier as two hexadecimal digits.
 QStringList withIdentifier(const Subject& s)
 {
-    return withTest(s, QStringList{hex2(s.task.hardwareIdentifier())});
+    return withTest(s, TaskRules::hex(s.task.hardwareIdentifier()));
 }
 
 const Rule Marker{[](const Subject&) { return !ToolBoard::on(); },
                   "LabThread::validateTask, test == %1, ToolBoard::on()", testOnly};
 const Rule HubRule{[](const Subject& s) { return Assistant::validateHub(s.task.hub()); },
                    "LabThread::validateTask, test == %1, hub == %2, !Assistant::validateHub(hub)",
-                   [](const Subject& s) { return withTest(s, {s.task.hub()}); }};
+                   [](const Subject& s) { return withTest(s, s.task.hub()); }};
 const Rule Cycles{[](const Subject& s) { return s.task.cycles() != 0; },
                   "LabThread::validateTask, test == %1, 0 == cycles", testOnly};
 const Rule Samples{[](const Subject& s) {
                        return s.task.samples() != 0 && s.task.samples() <= Hardware::Receiver::Property::MaxSamples;
                    },
                    "LabThread::validateTask, test == %1, samples == %2, 0 == samples || samples > Hardware::Receiver::Property::MaxSamples",
-                   [](const Subject& s) { return withTest(s, {s.task.samples()}); }};
+                   [](const Subject& s) { return withTest(s, s.task.samples()); }};
 const Rule Index{[](const Subject& s) { return Assistant::validateVoltageIndex(s.task.voltageIndex()); },
                  "LabThread::validateTask, test == %1, voltageIndex == %2, !Assistant::validateVoltageIndex(voltageIndex)",
-                 [](const Subject& s) { return withTest(s, {s.task.voltageIndex()}); }};
+                 [](const Subject& s) { return withTest(s, s.task.voltageIndex()); }};
 const Rule First{[](const Subject& s) { return Assistant::validateSwitchRelay(s.task.firstRelay()); },
                  "LabThread::validateTask, test == %1, firstRelay == %2, !Assistant::validateSwitchRelay(firstRelay)",
-                 [](const Subject& s) { return withTest(s, {s.task.firstRelay()}); }};
+                 [](const Subject& s) { return withTest(s, s.task.firstRelay()); }};
 const Rule Last{[](const Subject& s) { return Assistant::validateSwitchRelay(s.task.lastRelay()); },
                 "LabThread::validateTask, test == %1, lastRelay == %2, !Assistant::validateSwitchRelay(lastRelay)",
-                [](const Subject& s) { return withTest(s, {s.task.lastRelay()}); }};
+                [](const Subject& s) { return withTest(s, s.task.lastRelay()); }};
 const Rule Order{[](const Subject& s) { return s.task.firstRelay() < s.task.lastRelay(); },
                  "LabThread::validateTask, test == %1, firstRelay == %2, lastRelay == %3, firstRelay >= lastRelay",
-                 [](const Subject& s) { return withTest(s, {s.task.firstRelay(), s.task.lastRelay()}); }};
+                 [](const Subject& s) { return withTest(s, s.task.firstRelay(), s.task.lastRelay()); }};
 // The diagnostic states what must hold, not what failed; clients know it so.
 const Rule Parity{[](const Subject& s) { return (s.task.lastRelay() - s.task.firstRelay()) % 2 != 0; },
                   "LabThread::validateTask, test == %1, firstRelay == %2, lastRelay == %3, (lastRelay - firstRelay) % 2 != 0",
-                  [](const Subject& s) { return withTest(s, {s.task.firstRelay(), s.task.lastRelay()}); }};
+                  [](const Subject& s) { return withTest(s, s.task.firstRelay(), s.task.lastRelay()); }};
 const Rule Receiver{
     [](const Subject& s) { return Assistant::validateReceiverHardwareIdentifier(s.task.hardwareIdentifier()); },
     "LabThread::validateTask, test == %1, hardwareIdentifier == 0x%2, !Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier))",
@@ -170,7 +155,7 @@ const Rule Pairs{[](const Subject& s) { return !(s.task.rowsRelays().isEmpty() &
                  "LabThread::validateTask, test == %1, rowsRelays.isEmpty() && rows.isEmpty()", testOnly};
 const Rule Row{[](const Subject& s) { return s.row < Switch::Rows; },
                "LabThread::validateTask, test == %1, row == %2, row >= Hardware::Switch::Property::Rows",
-               [](const Subject& s) { return withTest(s, {s.row}); }};
+               [](const Subject& s) { return withTest(s, s.row); }};
 const Rule Relay{[](const Subject& s) {
                      return Assistant::validateSwitchHardwareIdentifierRelay(s.task.hardwareIdentifier(), s.relay);
                  },
@@ -184,7 +169,7 @@ const Rule Offs{[](const Subject& s) {
                 },
                 "LabThread::validateTask, test == %1, block == 0x%2, !rows.isEmpty() && !Hardware::Switch::Property::Offs[block]",
                 [](const Subject& s) {
-                    return withTest(s, {Assistant::switchHardwareIdentifierToBlock(s.task.hardwareIdentifier())});
+                    return withTest(s, Assistant::switchHardwareIdentifierToBlock(s.task.hardwareIdentifier()));
                 }};
 // Test 4 by module: a receiver or the transmitter on the main unit; a switch anywhere; the controller
 // only where the model has one; nothing else.
@@ -211,10 +196,10 @@ const Rule Available{[](const Subject&) { return Hardware::TransmitterController
                      "LabThread::validateTask, test == %1, !Hardware::TransmitterController::Property::Available", testOnly};
 const Rule Pulse{[](const Subject& s) { return s.task.pulse() >= Hardware::Transmitter::Property::StartTime; },
                  "LabThread::validateTask, test == %1, pulse == %2, pulse < Hardware::Transmitter::Property::StartTime",
-                 [](const Subject& s) { return withTest(s, {s.task.pulse()}); }};
+                 [](const Subject& s) { return withTest(s, s.task.pulse()); }};
 const Rule Pause{[](const Subject& s) { return s.task.pause() >= Hardware::Transmitter::Property::MinPause; },
                  "LabThread::validateTask, test == %1, pause == %2, pause < Hardware::Transmitter::Property::MinPause",
-                 [](const Subject& s) { return withTest(s, {s.task.pause()}); }};
+                 [](const Subject& s) { return withTest(s, s.task.pause()); }};
 
 // The rules of each test in the order it applies them; test 3 adds its per-pair and per-row rules.
 const QMap<Test, QVector<const Rule*>>& testRules()
@@ -364,16 +349,15 @@ bool LabThread::switchedProbe(quint8 hub, ReceiversData& data)
     return swApply(hub) && delay(SwitchPause) && probePulse(data) && swReset(hub) && delay(SwitchPause);
 }
 
-bool LabThread::pulsePair(quint16 samples, ReceiversData& first, ReceiversData& second)
-{
-    return pulse(true, samples, first) && pulse(false, samples, second);
-}
-
 void LabThread::setNote(quint8 hub, quint8 a, quint8 b)
 {
-    const bool extended = Hubs::instance()->extended();
-    NoteBook::instance()->setNote(QStringLiteral("A - B: %1 - %2")
-                                      .arg(HubElectrode(hub, a).toString(extended), HubElectrode(hub, b).toString(extended)));
+    notePair(hub, a, b, Hubs::instance()->extended());
+}
+
+void LabThread::pass()
+{
+    m_report.setOk(true);
+    m_report.setText(m_ok);
 }
 
 void LabThread::switchOff(quint8 hub)
@@ -562,8 +546,7 @@ void LabThread::systemCableIntegrityTest(quint8 hub, quint8 firstRelay, quint8 l
 
 void LabThread::systemExtensionTest()
 {
-    m_report.setOk(true);
-    m_report.setText(m_ok);
+    pass();
 }
 
 void LabThread::systemFullSwitchTest(quint8 hub, quint8 firstRelay, quint8 lastRelay, quint16 cycles)
@@ -573,8 +556,7 @@ void LabThread::systemFullSwitchTest(quint8 hub, quint8 firstRelay, quint8 lastR
 
 void LabThread::systemMultiHubSwitchTest(quint8, quint16)
 {
-    m_report.setOk(true);
-    m_report.setText(m_ok);
+    pass();
 }
 
 void LabThread::systemQuickSwitchTest(quint8 hub, quint8 firstRelay, quint8 lastRelay, quint16 cycles)
@@ -588,7 +570,8 @@ void LabThread::switchTest(bool full, quint8 hub, quint8 firstRelay, quint8 last
           && rxSwap(rowReceivers(), false) && delay(SwitchPause) && reset() && (full || delay(SwitchPause))
           && tctx(TestVoltageIndex)))
         return;
-    // One probe: true when the step chain held; bad readings end the test with its text.
+    // One probe: true when the step chain held. Each row receiver's reading goes into readings, marked bad
+    // when it is not what the row expects.
     const auto probe = [&](int row, Readings& readings) {
         ReceiversData data(rowReceivers(), 1);
         if (!switchedProbe(hub, data))
@@ -645,8 +628,7 @@ void LabThread::switchTest(bool full, quint8 hub, quint8 firstRelay, quint8 last
             }
         }
     }
-    m_report.setOk(true);
-    m_report.setText(m_ok);
+    pass();
 }
 
 void LabThread::systemSwitchRecoveryTest(quint8 hub, quint16 cycles)
@@ -664,8 +646,7 @@ void LabThread::systemSwitchRecoveryTest(quint8 hub, quint16 cycles)
                 return;
         }
     }
-    m_report.setOk(true);
-    m_report.setText(m_ok);
+    pass();
 }
 
 // Receiver and transmitter tests.

@@ -59,8 +59,10 @@ private:
     // Shared steps.
     bool probePulse(ReceiversData& data);
     bool switchedProbe(quint8 hub, ReceiversData& data);
-    bool pulsePair(quint16 samples, ReceiversData& first, ReceiversData& second);
-    void setNote(quint8 hub, quint8 a, quint8 b);
+    // The relay pair in the note, its positions as the hub count writes them.
+    static void setNote(quint8 hub, quint8 a, quint8 b);
+    // The test passed, with the verdict word alone.
+    void pass();
     // After a failed step with the output possibly on: stops and discharges the transmitter and opens the
     // hub's relays, keeping the text of the step that failed.
     void switchOff(quint8 hub);

@@ -5,9 +5,7 @@
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
-#include "hardware/NoteBook.h"
 #include "hardware/ReceiversData.h"
-#include "records/HubElectrode.h"
 
 #include <QVector>
 
@@ -168,11 +166,9 @@ bool StandThread::prepareSwitchTest(const Receivers& receivers, quint8 hardwareI
            && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(PulseVoltageIndex);
 }
 
-bool StandThread::pulse(quint8 hardwareIdentifier, ReceiversData& data, quint16 time, quint16 pause)
+bool StandThread::switchedPulse(quint8 hardwareIdentifier, ReceiversData& data, quint16 time, quint16 pause)
 {
-    return swApply(MainUnit, hardwareIdentifier) && delay(time) && txPositive()
-           && delay(Hardware::Transmitter::Property::StartTime) && rxStart(1)
-           && rxGet(data, Assistant::measurementTimeout(1), true) && stopPulse()
+    return swApply(MainUnit, hardwareIdentifier) && delay(time) && pulse(true, 1, data)
            && swReset(MainUnit, hardwareIdentifier) && delay(pause);
 }
 
@@ -180,7 +176,7 @@ bool StandThread::check(quint8 hardwareIdentifier, quint16 time, const QSet<quin
                         const QSet<quint8>& lit, const QString& header, bool& wrong)
 {
     ReceiversData data(rowReceivers, 1);
-    if (!pulse(hardwareIdentifier, data, time, time))
+    if (!switchedPulse(hardwareIdentifier, data, time, time))
         return false;
     Readings readings;
     wrong = false;
@@ -218,8 +214,7 @@ bool StandThread::configureRows(quint8 hardwareIdentifier, quint8 rows, quint8 f
 
 void StandThread::note(quint8 a, quint8 b)
 {
-    NoteBook::instance()->setNote(
-        QStringLiteral("A - B: %1 - %2").arg(HubElectrode(0, a).toString(false), HubElectrode(0, b).toString(false)));
+    notePair(MainUnit, a, b, false);
 }
 
 void StandThread::pass()
@@ -307,7 +302,7 @@ void StandThread::multiTest(quint8 hardwareIdentifier, quint8 firstRelay, quint8
         return;
     note(firstRelay, lastRelay);
     bool wrong = false;
-    // Row s switched off must stay dark while every other row sees the pulse.
+    // The row switched off must stay dark while every other row sees the pulse.
     for (quint8 row = 1; row < rows; ++row) {
         const QString header = QStringLiteral("%1\n%2: %3\n%4: %5")
                                    .arg(m_fail, tr("Row"), QString::number(row), tr("Step"),
@@ -380,7 +375,7 @@ void StandThread::contactsTest(quint8 hardwareIdentifier, quint8 firstRelay, qui
     for (quint16 cycle = 0; cycle < cycles; ++cycle) {
         ReceiversData data(OutputCurrentReceiver, 1);
         if (!(swConfigure(MainUnit, hardwareIdentifier, CurrentLine, firstRelay)
-              && pulse(hardwareIdentifier, data, time, SwitchPause)))
+              && switchedPulse(hardwareIdentifier, data, time, SwitchPause)))
             return;
         const float r = qAbs(voltage / Functions::average(data.receiverData(OutputCurrentReceiver)));
         if (most <= r)

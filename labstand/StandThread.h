@@ -57,7 +57,7 @@ private:
     bool prepareSwitchTest(const Receivers& receivers, quint8 hardwareIdentifier, quint16 time, bool ping,
                            bool settle);
     // Applies the configured relays, drives one pulse into the receivers' one sample and resets the relays.
-    bool pulse(quint8 hardwareIdentifier, ReceiversData& data, quint16 time, quint16 pause);
+    bool switchedPulse(quint8 hardwareIdentifier, ReceiversData& data, quint16 time, quint16 pause);
     // One reading of a switch test on the relays just configured: the receivers in lit must see the pulse,
     // every other row receiver must not. A wrong receiver writes the failure verdict under the header and
     // sets wrong; false only for a module failure.
@@ -65,7 +65,8 @@ private:
                const QString& header, bool& wrong);
     // Relays first and second on every row, as the quick and multi-row tests set them.
     bool configureRows(quint8 hardwareIdentifier, quint8 rows, quint8 first, quint8 second, int offRow = -1);
-    void note(quint8 a, quint8 b);
+    // The relay pair in the note, as bare relay numbers.
+    static void note(quint8 a, quint8 b);
     void pass();
     QString failHeader(const QString& direction, int first, int second) const;
 

@@ -397,11 +397,7 @@ bool CommandThread::readParameters(const Command& command, Parameters& parameter
 
 bool CommandThread::checkParameters(const Command& command, const Parameters& parameters)
 {
-    const Check check{commandName(), parameters};
-    const CheckRule* broken = TaskRules::firstBroken(command.checks, check);
-    if (broken == nullptr)
-        return true;
-    return acceptTask(TaskRules::diagnostic(*broken, check));
+    return acceptTask(TaskRules::violation(command.checks, Check{commandName(), parameters}));
 }
 
 bool CommandThread::carryOut(const Command& command, const Parameters& parameters)

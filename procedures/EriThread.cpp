@@ -8,12 +8,9 @@
 #include "hardware/NoteBook.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Settings.h"
-#include "hardware/ToolBoard.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,8 +18,6 @@ QMap<quint8, quint8> EriThread::m_inputVoltageReceiversHardwareIdentifiersChanne
 
 namespace {
 
-using SurveyRules::Channels;
-using SurveyRules::Electrodes;
 using SurveyRules::Rule;
 using SurveyRules::Subject;
 
@@ -128,15 +123,10 @@ bool EriThread::makeTxSet(quint16& voltageIndex)
     ReceiversData rest(OutputCurrentReceiver, 1);
     ReceiversData positivePulse(OutputCurrentReceiver, 1);
     ReceiversData negativePulse(OutputCurrentReceiver, 1);
-    const quint16 t = Assistant::measurementTimeout(1);
-    const quint16 pulse = Hardware::Transmitter::Property::StartTime;
-    const quint16 pause = Hardware::Transmitter::Property::MinPause;
     voltageIndex = Hardware::Transmitter::Property::MinVoltageIndex;
-    if (!(txtc(voltageIndex) && rxStart(1) && rxGet(rest, t, true)
-          && positive() && delay(pulse) && rxStart(1) && rxGet(positivePulse, t, true) && stop() && discharge()
-          && delay(pause)
-          && negative() && delay(pulse) && rxStart(1) && rxGet(negativePulse, t, true) && stop() && discharge()
-          && delay(pause)))
+    // The built-in transmitter from here on: the external one has returned above.
+    if (!(tctx(voltageIndex) && rxStart(1) && rxGet(rest, Assistant::measurementTimeout(1), true)
+          && pulse(true, 1, positivePulse) && pulse(false, 1, negativePulse)))
         return false;
 
     const float rest0 = Functions::average(rest.receiverData(OutputCurrentReceiver));

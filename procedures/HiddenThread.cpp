@@ -108,8 +108,8 @@ bool HiddenThread::closedMode()
     ReceiversData negative(receivers, samples);
     if (!(response() && reset() && delay(SwitchPause) && rxSet(receivers, true) && setRate(receivers)
           && tctx(voltageIndex(m_task.outputVoltage())) && switchElectrodes(CurrentLine) && switchElectrodes(VoltageLine)
-          && swApply(switchHub()) && delay(SwitchPause) && pulse(true, samples, positive)
-          && pulse(false, samples, negative) && reset() && delay(SwitchPause)))
+          && swApply(switchHub()) && delay(SwitchPause) && pulsePair(samples, positive, negative) && reset()
+          && delay(SwitchPause)))
         return false;
 
     const auto swing = [&](quint8 receiver) {

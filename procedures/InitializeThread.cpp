@@ -38,13 +38,6 @@ QString fixed8(float factor)
     return QString::number(double(factor), 'f', 8);
 }
 
-// A factor that multiplies every sample must be a finite number other than zero; anything else counts as
-// no factor at all, wherever it came from.
-bool usable(float factor)
-{
-    return std::isfinite(factor) && factor != 0.0f;
-}
-
 void shell(const char* command)
 {
     // A card that cannot be remounted shows itself in the files that cannot be written.
@@ -103,7 +96,7 @@ QString InitializeThread::writeAssignedFactors()
     QMap<quint8, float> factors;
     const QMap<quint8, float>& assigned = m_task.hardwareIdentifiersAssignedFactors();
     for (auto entry = assigned.cbegin(); entry != assigned.cend(); ++entry) {
-        if (usable(entry.value()))
+        if (Factors::usable(entry.value()))
             factors.insert(entry.key(), entry.value());
     }
     if (factors.isEmpty())
@@ -206,7 +199,7 @@ bool InitializeThread::overrideReceiverFactor(quint8 hardwareIdentifier, float& 
     // Asked before closing: a clean close forgets the error of a read.
     const bool read = file.error() == QFileDevice::NoError;
     file.close();
-    if (!read || !usable(value))
+    if (!read || !Factors::usable(value))
         return false;
     factor = value;
     return true;

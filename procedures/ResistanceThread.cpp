@@ -6,7 +6,6 @@
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/Hubs.h"
-#include "hardware/NoteBook.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/ToolBoard.h"
 
@@ -86,13 +85,13 @@ bool ResistanceThread::procedure()
     const quint8 hub = m_task.hubElectrode().hub();
     const Pairs list = pairs(m_task.hubElectrode().electrode());
     const QSet<quint8>& current = Assistant::outputCurrentVoltageReceiversHardwareIdentifiers();
-    float resistance = NoContact;
-    return checkHead() && checkHubs() && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false)
-           && rxSet(current, true) && setRate(current) && reset() && tctx(TestIndex) && measurePairs(hub, list, resistance);
+    return makeCheck() && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false) && rxSet(current, true)
+           && setRate(current) && reset() && tctx(TestIndex) && measurePairs(hub, list);
 }
 
-bool ResistanceThread::measurePairs(quint8 hub, const Pairs& pairs, float& resistance)
+bool ResistanceThread::measurePairs(quint8 hub, const Pairs& pairs)
 {
+    float resistance = NoContact;
     bool measured = true;
     for (auto pair = pairs.cbegin(); measured && pair != pairs.cend(); ++pair)
         measured = measurePair(hub, *pair, resistance);
@@ -103,14 +102,11 @@ bool ResistanceThread::measurePairs(quint8 hub, const Pairs& pairs, float& resis
 
 bool ResistanceThread::measurePair(quint8 hub, const QPair<quint8, quint8>& pair, float& resistance)
 {
-    const bool extended = Hubs::instance()->extended();
-    NoteBook::instance()->setNote(QStringLiteral("A - B: %1 - %2")
-                                      .arg(HubElectrode(hub, pair.first).toString(extended),
-                                           HubElectrode(hub, pair.second).toString(extended)));
+    notePair(hub, pair.first, pair.second, Hubs::instance()->extended());
     ReceiversData positive(OutputCurrentReceiver, PulseSamples);
     ReceiversData negative(OutputCurrentReceiver, PulseSamples);
     if (!(swConfigure(hub, CurrentLine, pair.first) && swConfigure(hub, CurrentLine, pair.second) && swApply(hub)
-          && delay(SwitchPause) && pulse(true, PulseSamples, positive) && pulse(false, PulseSamples, negative)
+          && delay(SwitchPause) && pulsePair(PulseSamples, positive, negative)
           && swReset(hub) && delay(SwitchPause)))
         return false;
 

@@ -26,7 +26,8 @@ private:
 
     // The pairs of the electrode in measuring order, the lower electrode first in each.
     static Pairs pairs(quint8 electrode);
-    bool measurePairs(quint8 hub, const Pairs& pairs, float& resistance);
+    // The lowest resistance over the pairs goes into the report, also when a pair fails.
+    bool measurePairs(quint8 hub, const Pairs& pairs);
     bool measurePair(quint8 hub, const QPair<quint8, quint8>& pair, float& resistance);
 
     const ResistanceTask m_task;

@@ -3,19 +3,15 @@
 #include "procedures/SurveyRules.h"
 
 #include "hardware/Assistant.h"
-#include "hardware/Hardware.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
-#include "hardware/ToolBoard.h"
 
 #include <QVector>
 
-#include <algorithm>
 
 namespace {
 
-using SurveyRules::Channels;
 using SurveyRules::Rule;
 using SurveyRules::Subject;
 

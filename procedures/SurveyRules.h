@@ -158,10 +158,9 @@ QString firstViolation(const Rule (&taskRules)[T], const Rule (&channelRules)[C]
 {
     QString diagnostic;
     const auto check = [&](const auto& rules, quint8 channel, const Electrodes& mn) {
-        const Subject subject{channels, ab, channel, mn};
-        if (const Rule* broken = TaskRules::firstBroken(rules, subject))
-            diagnostic = QLatin1String(className) + QStringLiteral("::validateTask, ")
-                         + TaskRules::diagnostic(*broken, subject);
+        const QString broken = TaskRules::violation(rules, Subject{channels, ab, channel, mn});
+        if (!broken.isNull())
+            diagnostic = QLatin1String(className) + QStringLiteral("::validateTask, ") + broken;
     };
     check(taskRules, 0, Electrodes());
     // Keys come sorted; a key repeated on the wire comes more than once.
