@@ -1,10 +1,11 @@
 #include "SimLab.h"
 
+#include "SimRaw.h"
+
 #include <QMap>
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -130,8 +131,7 @@ double SimLab::measure(quint8 receiver, const SimSetup& setup) const
 
 qint32 SimLab::sample(quint8 receiver, const SimSetup& setup) const
 {
-    const double value = measure(receiver, setup) / double(factor(receiver));
-    return qint32(qBound(-8388608.0, std::round(value), 8388607.0));
+    return SimRaw::sample(measure(receiver, setup), factor(receiver));
 }
 
 double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
