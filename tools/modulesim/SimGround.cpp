@@ -11,8 +11,6 @@ namespace {
 
 constexpr int ElectrodesPerHub = 50;
 constexpr double Pi = 3.14159265358979323846;
-constexpr double MaxVoltageIndex = 2047.0;
-constexpr double FullScaleVoltage = 500000.0; // mV
 
 } // namespace
 
@@ -182,9 +180,7 @@ double SimGround::current(const SimSetup& setup) const
         return 0.0;
     if (m_model.openFromPulse > 0 && m_model.pulses >= m_model.openFromPulse)
         return 0.0;
-    const double voltage = setup.voltageIndex / MaxVoltageIndex * FullScaleVoltage;
-    const double direction = setup.output == SimSetup::Output::AB ? 1.0 : -1.0;
-    return direction * voltage / loadResistanceLocked(ab.am, ab.bn);
+    return setup.outputVoltage() / loadResistanceLocked(ab.am, ab.bn);
 }
 
 double SimGround::potential(const SimSetup& setup, int position) const

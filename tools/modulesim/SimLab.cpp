@@ -13,8 +13,6 @@ constexpr int Electrodes = 50; // per hub
 constexpr quint8 CurrentReceiver = 4;
 constexpr quint8 FirstInput = 5;
 constexpr quint8 LastInput = 15;
-constexpr double MaxVoltage = 500000.0; // mV at index 2047
-constexpr double MaxIndex = 2047.0;
 constexpr double DefaultContact = 1000.0;
 // Powers of two, so that whole counts convert to exact values.
 constexpr float CurrentFactor = 1.0f / 1024.0f;
@@ -153,8 +151,7 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
     for (QList<int>& sockets : rows)
         std::sort(sockets.begin(), sockets.end());
 
-    const double direction = setup.output == SimSetup::Output::AB ? 1.0 : setup.output == SimSetup::Output::BA ? -1.0 : 0.0;
-    const double voltage = direction * double(setup.voltageIndex) / MaxIndex * MaxVoltage;
+    const double voltage = setup.outputVoltage();
     QHash<int, double> potentials;
     double current = 0.0;
     const QList<int> driven = rows.value(0);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double MaxVoltageIndex = 2047.0;
-constexpr double FullScaleVoltage = 500000.0; // mV
 constexpr quint8 CurrentLine = 0;
 
 } // namespace
@@ -111,11 +109,6 @@ int SimStand::samples(quint8 receiver) const
     return m_model.samples.value(receiver, 0);
 }
 
-double SimStand::voltage(quint16 voltageIndex)
-{
-    return voltageIndex / MaxVoltageIndex * FullScaleVoltage;
-}
-
 QMap<quint8, QSet<quint8>> SimStand::closedRows(const SimSetup& setup) const
 {
     const SimSetup::Switch module = setup.switches.value(0).value(m_model.module);
@@ -179,9 +172,7 @@ double SimStand::measure(quint8 receiver, const SimSetup& setup)
     using namespace SimCodes::Identifier;
     QMutexLocker locker(&m_mutex);
     ++m_model.samples[receiver];
-    const double drive = setup.output == SimSetup::Output::AB   ? voltage(setup.voltageIndex)
-                         : setup.output == SimSetup::Output::BA ? -voltage(setup.voltageIndex)
-                                                                : 0.0;
+    const double drive = setup.outputVoltage();
     const QMap<quint8, QSet<quint8>> rows = closedRows(setup);
     if (receiver == OutputCurrentReceiver)
         return outputCurrentReading(rows.value(CurrentLine), drive);

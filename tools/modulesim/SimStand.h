@@ -59,8 +59,6 @@ public:
     double measure(quint8 receiver, const SimSetup& setup);
     // The raw sample: the value over the receiver's factor, in the 24 bits of a sample.
     qint32 sample(quint8 receiver, const SimSetup& setup);
-    // The transmitter's voltage in mV for a voltage index.
-    static double voltage(quint16 voltageIndex);
 
 private:
     struct Model
