@@ -70,6 +70,7 @@ private:
         int bn = -1;
     };
 
+    float factor(quint8 receiver) const;
     Terminals terminals(const SimSetup& setup, quint8 line) const;
     double current(const SimSetup& setup) const;
     double potential(const SimSetup& setup, int position) const;

@@ -185,11 +185,11 @@ double SimStand::measure(quint8 receiver, const SimSetup& setup)
 
 qint32 SimStand::sample(quint8 receiver, const SimSetup& setup)
 {
-    const double value = measure(receiver, setup);
-    float factor;
-    {
-        QMutexLocker locker(&m_mutex);
-        factor = m_model.factors.value(receiver, 1.0f);
-    }
-    return SimRaw::sample(value, factor);
+    return SimRaw::sample(measure(receiver, setup), factor(receiver));
+}
+
+float SimStand::factor(quint8 receiver) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_model.factors.value(receiver, 1.0f);
 }

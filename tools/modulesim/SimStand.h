@@ -77,6 +77,7 @@ private:
         QHash<quint8, int> samples;
     };
 
+    float factor(quint8 receiver) const;
     // The relays closed on each row that is not switched off, as the last SApply left them.
     QMap<quint8, QSet<quint8>> closedRows(const SimSetup& setup) const;
     // The voltage across a row from its lower to its higher relay: only relays that the current line drives
