@@ -10,9 +10,6 @@
 namespace {
 
 constexpr int Electrodes = 50; // per hub
-constexpr quint8 CurrentReceiver = 4;
-constexpr quint8 FirstInput = 5;
-constexpr quint8 LastInput = 15;
 constexpr double DefaultContact = 1000.0;
 // Powers of two, so that whole counts convert to exact values.
 constexpr float CurrentFactor = 1.0f / 1024.0f;
@@ -34,7 +31,8 @@ SimLab::SimLab()
 
 void SimLab::attach(ModuleSim& sim)
 {
-    for (quint8 receiver = CurrentReceiver; receiver <= LastInput; ++receiver)
+    using namespace SimCodes::Identifier;
+    for (quint8 receiver = OutputCurrentReceiver; receiver <= LastInputVoltageReceiver; ++receiver)
         sim.receiver(receiver).setFactor(factor(receiver));
     sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
 }
@@ -118,7 +116,8 @@ void SimLab::reset()
 float SimLab::factor(quint8 receiver) const
 {
     const QMutexLocker locker(&m_mutex);
-    return m_model.factors.value(receiver, receiver == CurrentReceiver ? CurrentFactor : VoltageFactor);
+    const bool current = receiver == SimCodes::Identifier::OutputCurrentReceiver;
+    return m_model.factors.value(receiver, current ? CurrentFactor : VoltageFactor);
 }
 
 double SimLab::measure(quint8 receiver, const SimSetup& setup) const
@@ -134,6 +133,7 @@ qint32 SimLab::sample(quint8 receiver, const SimSetup& setup) const
 
 double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
 {
+    using namespace SimCodes::Identifier;
     // The electrodes that really are on each row, as positions in ascending order.
     QMap<int, QList<int>> rows;
     for (auto hub = setup.switches.cbegin(); hub != setup.switches.cend(); ++hub) {
@@ -177,10 +177,10 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
     }
 
     double value = 0.0;
-    if (receiver == CurrentReceiver) {
+    if (receiver == OutputCurrentReceiver) {
         value = current;
-    } else if (receiver >= FirstInput && receiver <= LastInput) {
-        const int channel = receiver - FirstInput;
+    } else if (receiver >= FirstInputVoltageReceiver && receiver <= LastInputVoltageReceiver) {
+        const int channel = receiver - FirstInputVoltageReceiver;
         const QList<int> m = rows.value(channel % 2 == 0 ? channel / 2 + 1 : (channel + 1) / 2);
         const QList<int> n = rows.value(channel % 2 == 0 ? channel / 2 + 1 : (channel + 3) / 2);
         const bool enough = channel % 2 == 0 ? m.size() >= 2 : !m.isEmpty() && !n.isEmpty();
