@@ -16,6 +16,9 @@ constexpr float CurrentFactor = 1.0f / 1024.0f;
 constexpr float VoltageFactor = 1.0f / 128.0f;
 constexpr int CalibrationLow = 0;
 constexpr int CalibrationHigh = 49;
+// The calibration fixture, in ohms.
+constexpr double SeriesResistance = 9953.0;
+constexpr double ReferenceResistance = 47.0;
 
 int position(int hub, int electrode)
 {
@@ -53,14 +56,6 @@ SimLab& SimLab::setContactResistance(quint8 hub, quint8 relay, double ohms)
 {
     const QMutexLocker locker(&m_mutex);
     m_model.contacts.insert(position(hub, relay), ohms);
-    return *this;
-}
-
-SimLab& SimLab::setCalibration(double seriesOhms, double referenceOhms)
-{
-    const QMutexLocker locker(&m_mutex);
-    m_model.series = seriesOhms;
-    m_model.reference = referenceOhms;
     return *this;
 }
 
@@ -167,9 +162,9 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
         potentials.insert(driven.first(), voltage);
         current = voltage / m_model.contacts.value(driven.first(), DefaultContact);
     } else {
-        current = voltage / (m_model.series + m_model.reference);
-        potentials.insert(position(0, CalibrationLow), current * m_model.reference / 2.0);
-        potentials.insert(position(0, CalibrationHigh), -current * m_model.reference / 2.0);
+        current = voltage / (SeriesResistance + ReferenceResistance);
+        potentials.insert(position(0, CalibrationLow), current * ReferenceResistance / 2.0);
+        potentials.insert(position(0, CalibrationHigh), -current * ReferenceResistance / 2.0);
     }
     for (auto joined = m_model.loop.cbegin(); joined != m_model.loop.cend(); ++joined) {
         if (potentials.contains(joined.key()) && !potentials.contains(joined.value()))

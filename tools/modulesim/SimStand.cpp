@@ -5,11 +5,17 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr quint8 CurrentLine = 0;
+// The module under test sits in the slot of the first switch block on hub 0.
+constexpr quint8 ModuleUnderTest = SimCodes::Identifier::SwitchBlock0;
+// The stand's own parts, in ohms.
+constexpr double ContactResistance = 0.1;
+constexpr double SeriesResistance = 10.0;
+constexpr double InsulationResistance = 1.0e12;
+constexpr double ReferenceResistance = 9500.0;
 
 } // namespace
 
@@ -24,13 +30,6 @@ void SimStand::reset()
 void SimStand::attach(ModuleSim& sim)
 {
     sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
-}
-
-SimStand& SimStand::setModule(quint8 hardwareIdentifier)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.module = hardwareIdentifier;
-    return *this;
 }
 
 SimStand& SimStand::stuckRelay(quint8 relay, int row)
@@ -68,34 +67,6 @@ SimStand& SimStand::leakyInsulation(quint8 relay, double ohms)
     return *this;
 }
 
-SimStand& SimStand::setContactResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.contactResistance = ohms;
-    return *this;
-}
-
-SimStand& SimStand::setSeriesResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.seriesResistance = ohms;
-    return *this;
-}
-
-SimStand& SimStand::setInsulationResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.insulationResistance = ohms;
-    return *this;
-}
-
-SimStand& SimStand::setReferenceResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.referenceResistance = ohms;
-    return *this;
-}
-
 SimStand& SimStand::setFactor(quint8 receiver, float factor)
 {
     QMutexLocker locker(&m_mutex);
@@ -103,15 +74,9 @@ SimStand& SimStand::setFactor(quint8 receiver, float factor)
     return *this;
 }
 
-int SimStand::samples(quint8 receiver) const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_model.samples.value(receiver, 0);
-}
-
 QMap<quint8, QSet<quint8>> SimStand::closedRows(const SimSetup& setup) const
 {
-    const SimSetup::Switch module = setup.switches.value(0).value(m_model.module);
+    const SimSetup::Switch module = setup.switches.value(0).value(ModuleUnderTest);
     QMap<quint8, QSet<quint8>> rows;
     for (auto line = module.lines.cbegin(); line != module.lines.cend(); ++line) {
         if (module.offLines.contains(line.key()) && !m_model.ignoredOffs.contains(line.key()))
@@ -157,21 +122,20 @@ double SimStand::outputCurrentReading(const QSet<quint8>& currentLine, double dr
     if (currentLine.size() == 1) {
         // One relay closes the stand's contact loop through its series resistor.
         const quint8 relay = *currentLine.cbegin();
-        return drive / (m_model.contacts.value(relay, m_model.contactResistance) + m_model.seriesResistance);
+        return drive / (m_model.contacts.value(relay, ContactResistance) + SeriesResistance);
     }
     // Between two relays only the insulation carries current, through the reference resistor.
     const quint8 a = *std::min_element(currentLine.cbegin(), currentLine.cend());
     const quint8 b = *std::max_element(currentLine.cbegin(), currentLine.cend());
-    const double insulation = b == a + 1 ? m_model.insulations.value(a, m_model.insulationResistance)
-                                         : m_model.insulationResistance;
-    return drive * m_model.referenceResistance / insulation;
+    const double insulation = b == a + 1 ? m_model.insulations.value(a, InsulationResistance)
+                                         : InsulationResistance;
+    return drive * ReferenceResistance / insulation;
 }
 
 double SimStand::measure(quint8 receiver, const SimSetup& setup)
 {
     using namespace SimCodes::Identifier;
     QMutexLocker locker(&m_mutex);
-    ++m_model.samples[receiver];
     const double drive = setup.outputVoltage();
     const QMap<quint8, QSet<quint8>> rows = closedRows(setup);
     if (receiver == OutputCurrentReceiver)

@@ -1,9 +1,9 @@
 #pragma once
-// The simulator's sample source for the production stand: a switch module under test in a slot of the main
-// unit, its relays between the transmitter and the receivers, with named faults. Any thread: setters from a
-// test, samples from the simulator, under one lock.
+// The simulator's sample source for the production stand: a switch module under test in slot 2 of the main
+// unit (hub 0), its relays between the transmitter and the receivers, with named faults. Any thread: setters
+// from a test, samples from the simulator, under one lock.
 //     stand.attach(sim);
-//     stand.setModule(2).stuckRelay(4).leakRow(2, 3);
+//     stand.stuckRelay(4).leakRow(2, 3);
 
 #include "ModuleSim.h"
 
@@ -24,9 +24,6 @@ public:
     // Gives the samples of every receiver that has none of its own, until the simulator's source is reset.
     void attach(ModuleSim& sim);
 
-    // The slot of the module under test on hub 0 (a switch identifier, 2 by default).
-    SimStand& setModule(quint8 hardwareIdentifier);
-
     // Faults of the module under test; each holds until reset().
     // The relay of that row never closes; without a row, on every row.
     SimStand& stuckRelay(quint8 relay, int row = EveryRow);
@@ -39,19 +36,11 @@ public:
     // The row stays on when SOff switches it off.
     SimStand& ignoreOff(quint8 row);
 
-    // The stand itself.
-    SimStand& setContactResistance(double ohms);
-    SimStand& setSeriesResistance(double ohms);
-    SimStand& setInsulationResistance(double ohms);
-    SimStand& setReferenceResistance(double ohms);
     // The factor the receiver reports (ModuleSim::receiver(r).setFactor): a raw sample is the value over it.
     SimStand& setFactor(quint8 receiver, float factor);
 
-    // Back to a sound module in slot 2 on the stand's defaults; the counters start again.
+    // Back to a sound module, factors 1.0.
     void reset();
-
-    // Samples the stand gave the receiver since the last reset.
-    int samples(quint8 receiver) const;
 
     // What the receiver reads with the modules told as in setup: mV for an input-voltage receiver; for the
     // output-current receiver the current in mA through one relay on the current line, or the mV over the
@@ -63,18 +52,12 @@ public:
 private:
     struct Model
     {
-        quint8 module = 2;
         QSet<QPair<int, quint8>> stuckRelays; // row (or EveryRow), relay
         QSet<quint8> ignoredOffs;
         QMap<quint8, quint8> leaks; // into, from
         QHash<quint8, double> contacts;
         QHash<quint8, double> insulations;
-        double contactResistance = 0.1;
-        double seriesResistance = 10.0;
-        double insulationResistance = 1.0e12;
-        double referenceResistance = 9500.0;
         QHash<quint8, float> factors;
-        QHash<quint8, int> samples;
     };
 
     float factor(quint8 receiver) const;
