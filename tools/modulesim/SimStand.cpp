@@ -27,6 +27,13 @@ void SimStand::reset()
     m_model = Model();
 }
 
+SimStand& SimStand::change(const std::function<void(Model&)>& function)
+{
+    QMutexLocker locker(&m_mutex);
+    function(m_model);
+    return *this;
+}
+
 void SimStand::attach(ModuleSim& sim)
 {
     sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
@@ -34,44 +41,32 @@ void SimStand::attach(ModuleSim& sim)
 
 SimStand& SimStand::stuckRelay(quint8 relay, int row)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.stuckRelays.insert({row, relay});
-    return *this;
+    return change([&](Model& model) { model.stuckRelays.insert({row, relay}); });
 }
 
 SimStand& SimStand::ignoreOff(quint8 row)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.ignoredOffs.insert(row);
-    return *this;
+    return change([&](Model& model) { model.ignoredOffs.insert(row); });
 }
 
 SimStand& SimStand::leakRow(quint8 from, quint8 into)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.leaks.insert(into, from);
-    return *this;
+    return change([&](Model& model) { model.leaks.insert(into, from); });
 }
 
 SimStand& SimStand::highContact(quint8 relay, double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.contacts.insert(relay, ohms);
-    return *this;
+    return change([&](Model& model) { model.contacts.insert(relay, ohms); });
 }
 
 SimStand& SimStand::leakyInsulation(quint8 relay, double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.insulations.insert(relay, ohms);
-    return *this;
+    return change([&](Model& model) { model.insulations.insert(relay, ohms); });
 }
 
 SimStand& SimStand::setFactor(quint8 receiver, float factor)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.factors.insert(receiver, factor);
-    return *this;
+    return change([&](Model& model) { model.factors.insert(receiver, factor); });
 }
 
 QMap<quint8, QSet<quint8>> SimStand::closedRows(const SimSetup& setup) const

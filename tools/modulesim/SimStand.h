@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include <functional>
+
 class SimStand
 {
 public:
@@ -60,6 +62,8 @@ private:
         QHash<quint8, float> factors;
     };
 
+    // A setter's change to the model, under the lock.
+    SimStand& change(const std::function<void(Model&)>& function);
     float factor(quint8 receiver) const;
     // The relays closed on each row that is not switched off, as the last SApply left them.
     QMap<quint8, QSet<quint8>> closedRows(const SimSetup& setup) const;
