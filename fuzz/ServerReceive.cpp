@@ -11,6 +11,7 @@
 //   2 the same with a broken digest; 3 a delimiter alone; 4 a chunk boundary here.
 
 #include "FuzzInput.h"
+#include "LinkFlags.h"
 
 #include "records/CancelTask.h"
 #include "records/Customize.h"
@@ -32,11 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <net/if.h>
 #include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -53,17 +50,8 @@ constexpr int AnswerTimeout = 5000;
 
 void privateLoopback()
 {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0)
-        return;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    if (fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
-        request.ifr_flags |= IFF_UP | IFF_RUNNING;
-        ::ioctl(fd, SIOCSIFFLAGS, &request);
-    }
-    if (fd >= 0)
-        ::close(fd);
+    if (::geteuid() == 0 && ::unshare(CLONE_NEWNET) == 0)
+        setLinkUp("lo", true);
 }
 
 QByteArray payloadOf(quint8 code, const QByteArray& body)
