@@ -34,6 +34,12 @@ private:
     size_t m_position = 0;
 };
 
+// The server receive target's input: operations until the end, each a byte (modulo Operations) and its
+// fields: raw bytes (count byte, bytes); a task record (code, u16 count, body) with its digest; the same
+// with a broken digest; a delimiter alone; a chunk boundary here.
+enum class Operation : quint8 { Raw, Record, BrokenRecord, Delimiter, Cut };
+constexpr int Operations = int(Operation::Cut) + 1;
+
 // The writer's side of the same layout.
 inline void putU16(QByteArray& out, quint16 value)
 {

@@ -39,7 +39,7 @@ QString fileName(const QString& name)
 // The server receive target's operations.
 QByteArray taskRecord(quint8 code, const QByteArray& body, bool brokenDigest = false)
 {
-    QByteArray out(1, char(brokenDigest ? 2 : 1));
+    QByteArray out(1, char(brokenDigest ? Operation::BrokenRecord : Operation::Record));
     out.append(char(code));
     putU16(out, quint16(body.size()));
     return out + body;
@@ -47,13 +47,13 @@ QByteArray taskRecord(quint8 code, const QByteArray& body, bool brokenDigest = f
 
 QByteArray raw(const QByteArray& bytes)
 {
-    QByteArray out(1, char(0));
+    QByteArray out(1, char(Operation::Raw));
     out.append(char(bytes.size()));
     return out + bytes;
 }
 
-const char Delimiter = 3;
-const char Cut = 4;
+const char Delimiter = char(Operation::Delimiter);
+const char Cut = char(Operation::Cut);
 
 void taskSeeds(const QVector<RecordSample>& tasks)
 {

@@ -6,11 +6,10 @@
 // order, with its identifier; nothing else is answered; and every record written back is whole.
 // Runs in a private network namespace when it can, so that the fixed port cannot meet another server.
 //
-// Input: operations until the end, each a byte (modulo 5) and its fields:
-//   0 raw bytes (count byte, bytes); 1 a task record (code, u16 count, body) with its digest;
-//   2 the same with a broken digest; 3 a delimiter alone; 4 a chunk boundary here.
+// Input: the operations of Operation (FuzzInput.h).
 
 #include "FuzzInput.h"
+#include "LinkFlags.h"
 
 #include "records/CancelTask.h"
 #include "records/Customize.h"
@@ -32,11 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <net/if.h>
 #include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -53,17 +48,8 @@ constexpr int AnswerTimeout = 5000;
 
 void privateLoopback()
 {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0)
-        return;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    if (fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
-        request.ifr_flags |= IFF_UP | IFF_RUNNING;
-        ::ioctl(fd, SIOCSIFFLAGS, &request);
-    }
-    if (fd >= 0)
-        ::close(fd);
+    if (::geteuid() == 0 && ::unshare(CLONE_NEWNET) == 0)
+        setLinkUp("lo", true);
 }
 
 QByteArray payloadOf(quint8 code, const QByteArray& body)
@@ -147,23 +133,23 @@ Case build(FuzzInput& input)
 {
     Case result;
     while (!input.atEnd()) {
-        const int operation = input.byte() % 5;
+        const auto operation = Operation(input.byte() % Operations);
         switch (operation) {
-        case 0:
+        case Operation::Raw:
             result.stream += input.bytes(input.byte());
             break;
-        case 1:
-        case 2: {
-            const bool broken = operation == 2;
+        case Operation::Record:
+        case Operation::BrokenRecord: {
+            const bool broken = operation == Operation::BrokenRecord;
             const quint8 code = input.byte();
             const QByteArray body = input.bytes(input.u16());
             result.stream += recordOf(payloadOf(code, body), broken);
             break;
         }
-        case 3:
+        case Operation::Delimiter:
             result.stream += Delimiter;
             break;
-        default:
+        case Operation::Cut:
             result.cuts.append(result.stream.size());
             break;
         }

@@ -1,4 +1,5 @@
-# Sourced by run.sh and test.sh: installs what the build needs when it is missing, then builds out of tree.
+# Sourced by run.sh, test.sh and scripts/bench.sh, soak.sh, fuzz.sh, vm.sh: installs what the build needs when
+# it is missing, then builds out of tree.
 # BUILD_DIR selects the build folder; SERVERSIDE_SANITIZE=1 builds with ASan and UBSan. A script with other
 # needs sets PREPARE_PACKAGES (more packages) and PREPARE_INSTALL_ONLY=1 (no build here).
 set -euo pipefail

@@ -14,22 +14,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$top/build"
 work="$top/build-vm"
 minutes=${SERVERSIDE_VM_MINUTES:-30}
-sudo=
-[ "$(id -u)" -ne 0 ] && sudo=sudo
 
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
-}
-
-missing=()
-for package in qemu-system-x86 linux-image-amd64 busybox-static kmod iproute2 cpio; do
-    installed "$package" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+PREPARE_PACKAGES="qemu-system-x86 linux-image-amd64 busybox-static kmod iproute2 cpio" PREPARE_INSTALL_ONLY=1 \
+    source "$top/scripts/prepare.sh"
 [ -x "$build/serverside" ] || { echo "vm.sh: no build in $build; run ./test.sh first" >&2; exit 2; }
 
 # The newest installed Debian kernel, with its own modules.

@@ -73,11 +73,9 @@ public:
     using UsualThread::checkHubs;
     using UsualThread::makeCheck;
     using UsualThread::makeInitAll;
-    using UsualThread::pulse;
     using UsualThread::repeatedReading;
     using UsualThread::reset;
     using UsualThread::response;
-    using UsualThread::stopPulse;
     using UsualThread::switchChannels;
     using UsualThread::tctx;
 

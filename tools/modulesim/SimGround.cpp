@@ -11,8 +11,6 @@ namespace {
 
 constexpr int ElectrodesPerHub = 50;
 constexpr double Pi = 3.14159265358979323846;
-constexpr double MaxVoltageIndex = 2047.0;
-constexpr double FullScaleVoltage = 500000.0; // mV
 
 } // namespace
 
@@ -24,6 +22,13 @@ void SimGround::reset()
     m_model = Model();
 }
 
+SimGround& SimGround::change(const std::function<void(Model&)>& function)
+{
+    QMutexLocker locker(&m_mutex);
+    function(m_model);
+    return *this;
+}
+
 void SimGround::attach(ModuleSim& sim)
 {
     sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
@@ -31,94 +36,70 @@ void SimGround::attach(ModuleSim& sim)
 
 SimGround& SimGround::setResistivity(double ohmMetres)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.resistivity = ohmMetres;
-    return *this;
+    return change([&](Model& model) { model.resistivity = ohmMetres; });
 }
 
 SimGround& SimGround::setSpacing(double metres)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.spacing = metres;
-    return *this;
+    return change([&](Model& model) { model.spacing = metres; });
 }
 
 SimGround& SimGround::setElectrodeRadius(double metres)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.electrodeRadius = metres;
-    return *this;
+    return change([&](Model& model) { model.electrodeRadius = metres; });
 }
 
 SimGround& SimGround::setLoadResistance(double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.loadResistance = ohms;
-    return *this;
+    return change([&](Model& model) { model.loadResistance = ohms; });
 }
 
 SimGround& SimGround::setContactResistance(quint8 hub, quint8 electrode, double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.contactResistances.insert(hub * ElectrodesPerHub + electrode, ohms);
-    return *this;
+    return change([&](Model& model) { model.contactResistances.insert(hub * ElectrodesPerHub + electrode, ohms); });
 }
 
 SimGround& SimGround::setResistor(quint8 hub, quint8 a, quint8 b, double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    const int first = hub * ElectrodesPerHub;
-    m_model.resistors.insert(qMakePair(first + qMin(a, b), first + qMax(a, b)), ohms);
-    return *this;
+    return change([&](Model& model) {
+        const int first = hub * ElectrodesPerHub;
+        model.resistors.insert(qMakePair(first + qMin(a, b), first + qMax(a, b)), ohms);
+    });
 }
 
 SimGround& SimGround::setBridgeResistance(double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.bridgeResistance = ohms;
-    return *this;
+    return change([&](Model& model) { model.bridgeResistance = ohms; });
 }
 
 SimGround& SimGround::setSelfPotential(quint8 hub, quint8 electrode, double millivolts)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.selfPotentials.insert(hub * ElectrodesPerHub + electrode, millivolts);
-    return *this;
+    return change([&](Model& model) { model.selfPotentials.insert(hub * ElectrodesPerHub + electrode, millivolts); });
 }
 
 SimGround& SimGround::setNoise(double millivolts)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.noise = millivolts;
-    return *this;
+    return change([&](Model& model) { model.noise = millivolts; });
 }
 
 SimGround& SimGround::setCurrentNoise(double milliamperes)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.currentNoise = milliamperes;
-    return *this;
+    return change([&](Model& model) { model.currentNoise = milliamperes; });
 }
 
 SimGround& SimGround::setOpenFromPulse(int k)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.openFromPulse = k > 0 ? m_model.pulses + k : 0;
-    return *this;
+    return change([&](Model& model) { model.openFromPulse = k > 0 ? model.pulses + k : 0; });
 }
 
 SimGround& SimGround::setCrossedLeads(bool crossed)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.crossedLeads = crossed;
-    return *this;
+    return change([&](Model& model) { model.crossedLeads = crossed; });
 }
 
 SimGround& SimGround::setFactor(quint8 receiver, float factor)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.factors.insert(receiver, factor);
-    return *this;
+    return change([&](Model& model) { model.factors.insert(receiver, factor); });
 }
 
 SimGround::Terminals SimGround::terminals(const SimSetup& setup, quint8 line) const
@@ -182,9 +163,7 @@ double SimGround::current(const SimSetup& setup) const
         return 0.0;
     if (m_model.openFromPulse > 0 && m_model.pulses >= m_model.openFromPulse)
         return 0.0;
-    const double voltage = setup.voltageIndex / MaxVoltageIndex * FullScaleVoltage;
-    const double direction = setup.output == SimSetup::Output::AB ? 1.0 : -1.0;
-    return direction * voltage / loadResistanceLocked(ab.am, ab.bn);
+    return setup.outputVoltage() / loadResistanceLocked(ab.am, ab.bn);
 }
 
 double SimGround::potential(const SimSetup& setup, int position) const
@@ -252,11 +231,11 @@ double SimGround::measure(quint8 receiver, const SimSetup& setup)
 
 qint32 SimGround::sample(quint8 receiver, const SimSetup& setup)
 {
-    const double value = measure(receiver, setup);
-    float factor;
-    {
-        QMutexLocker locker(&m_mutex);
-        factor = m_model.factors.value(receiver, 1.0f);
-    }
-    return SimRaw::sample(value, factor);
+    return SimRaw::sample(measure(receiver, setup), factor(receiver));
+}
+
+float SimGround::factor(quint8 receiver) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_model.factors.value(receiver, 1.0f);
 }

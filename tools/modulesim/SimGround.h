@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QtGlobal>
 
+#include <functional>
 #include <random>
 
 class SimGround
@@ -70,6 +71,7 @@ private:
         int bn = -1;
     };
 
+    float factor(quint8 receiver) const;
     Terminals terminals(const SimSetup& setup, quint8 line) const;
     double current(const SimSetup& setup) const;
     double potential(const SimSetup& setup, int position) const;
@@ -101,6 +103,9 @@ private:
         // The same noise on every run, so that a failing test fails again.
         std::mt19937 random{1};
     };
+
+    // A setter's change to the model, under the lock.
+    SimGround& change(const std::function<void(Model&)>& function);
 
     mutable QMutex m_mutex;
     Model m_model;

@@ -182,7 +182,7 @@ void SimHub::on_framesReceived()
     // A real bus brings error frames and whatever else its other nodes send: the modules hear data frames.
     for (const QCanBusFrame& frame : m_device->readAllFrames()) {
         if (VirtualCanLine::plain(frame))
-            receive(frame, DeviceClient, VirtualCanLine::frame(frame));
+            receive(frame, DeviceClient, m_verbose ? VirtualCanLine::frame(frame) : QByteArray());
     }
 }
 

@@ -48,6 +48,7 @@ private:
     void on_disconnected(Client* client);
     void on_sampleTimer();
     void on_framesReceived();
+    // The text is the frame as the line writes it, for the verbose print only.
     void receive(const QCanBusFrame& frame, int client, const QByteArray& text);
     void readLine(Client* client, const QByteArray& line);
     void deliver(const SimOutput& output);

@@ -1,25 +1,24 @@
 #include "SimLab.h"
 
+#include "SimRaw.h"
+
 #include <QMap>
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr int Electrodes = 50; // per hub
-constexpr quint8 CurrentReceiver = 4;
-constexpr quint8 FirstInput = 5;
-constexpr quint8 LastInput = 15;
-constexpr double MaxVoltage = 500000.0; // mV at index 2047
-constexpr double MaxIndex = 2047.0;
 constexpr double DefaultContact = 1000.0;
 // Powers of two, so that whole counts convert to exact values.
 constexpr float CurrentFactor = 1.0f / 1024.0f;
 constexpr float VoltageFactor = 1.0f / 128.0f;
 constexpr int CalibrationLow = 0;
 constexpr int CalibrationHigh = 49;
+// The calibration fixture, in ohms.
+constexpr double SeriesResistance = 9953.0;
+constexpr double ReferenceResistance = 47.0;
 
 int position(int hub, int electrode)
 {
@@ -35,7 +34,8 @@ SimLab::SimLab()
 
 void SimLab::attach(ModuleSim& sim)
 {
-    for (quint8 receiver = CurrentReceiver; receiver <= LastInput; ++receiver)
+    using namespace SimCodes::Identifier;
+    for (quint8 receiver = OutputCurrentReceiver; receiver <= LastInputVoltageReceiver; ++receiver)
         sim.receiver(receiver).setFactor(factor(receiver));
     sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
 }
@@ -56,14 +56,6 @@ SimLab& SimLab::setContactResistance(quint8 hub, quint8 relay, double ohms)
 {
     const QMutexLocker locker(&m_mutex);
     m_model.contacts.insert(position(hub, relay), ohms);
-    return *this;
-}
-
-SimLab& SimLab::setCalibration(double seriesOhms, double referenceOhms)
-{
-    const QMutexLocker locker(&m_mutex);
-    m_model.series = seriesOhms;
-    m_model.reference = referenceOhms;
     return *this;
 }
 
@@ -119,7 +111,8 @@ void SimLab::reset()
 float SimLab::factor(quint8 receiver) const
 {
     const QMutexLocker locker(&m_mutex);
-    return m_model.factors.value(receiver, receiver == CurrentReceiver ? CurrentFactor : VoltageFactor);
+    const bool current = receiver == SimCodes::Identifier::OutputCurrentReceiver;
+    return m_model.factors.value(receiver, current ? CurrentFactor : VoltageFactor);
 }
 
 double SimLab::measure(quint8 receiver, const SimSetup& setup) const
@@ -130,12 +123,12 @@ double SimLab::measure(quint8 receiver, const SimSetup& setup) const
 
 qint32 SimLab::sample(quint8 receiver, const SimSetup& setup) const
 {
-    const double value = measure(receiver, setup) / double(factor(receiver));
-    return qint32(qBound(-8388608.0, std::round(value), 8388607.0));
+    return SimRaw::sample(measure(receiver, setup), factor(receiver));
 }
 
 double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
 {
+    using namespace SimCodes::Identifier;
     // The electrodes that really are on each row, as positions in ascending order.
     QMap<int, QList<int>> rows;
     for (auto hub = setup.switches.cbegin(); hub != setup.switches.cend(); ++hub) {
@@ -153,8 +146,7 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
     for (QList<int>& sockets : rows)
         std::sort(sockets.begin(), sockets.end());
 
-    const double direction = setup.output == SimSetup::Output::AB ? 1.0 : setup.output == SimSetup::Output::BA ? -1.0 : 0.0;
-    const double voltage = direction * double(setup.voltageIndex) / MaxIndex * MaxVoltage;
+    const double voltage = setup.outputVoltage();
     QHash<int, double> potentials;
     double current = 0.0;
     const QList<int> driven = rows.value(0);
@@ -170,9 +162,9 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
         potentials.insert(driven.first(), voltage);
         current = voltage / m_model.contacts.value(driven.first(), DefaultContact);
     } else {
-        current = voltage / (m_model.series + m_model.reference);
-        potentials.insert(position(0, CalibrationLow), current * m_model.reference / 2.0);
-        potentials.insert(position(0, CalibrationHigh), -current * m_model.reference / 2.0);
+        current = voltage / (SeriesResistance + ReferenceResistance);
+        potentials.insert(position(0, CalibrationLow), current * ReferenceResistance / 2.0);
+        potentials.insert(position(0, CalibrationHigh), -current * ReferenceResistance / 2.0);
     }
     for (auto joined = m_model.loop.cbegin(); joined != m_model.loop.cend(); ++joined) {
         if (potentials.contains(joined.key()) && !potentials.contains(joined.value()))
@@ -180,10 +172,10 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
     }
 
     double value = 0.0;
-    if (receiver == CurrentReceiver) {
+    if (receiver == OutputCurrentReceiver) {
         value = current;
-    } else if (receiver >= FirstInput && receiver <= LastInput) {
-        const int channel = receiver - FirstInput;
+    } else if (receiver >= FirstInputVoltageReceiver && receiver <= LastInputVoltageReceiver) {
+        const int channel = receiver - FirstInputVoltageReceiver;
         const QList<int> m = rows.value(channel % 2 == 0 ? channel / 2 + 1 : (channel + 1) / 2);
         const QList<int> n = rows.value(channel % 2 == 0 ? channel / 2 + 1 : (channel + 3) / 2);
         const bool enough = channel % 2 == 0 ? m.size() >= 2 : !m.isEmpty() && !n.isEmpty();

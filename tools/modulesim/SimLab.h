@@ -37,7 +37,6 @@ public:
     // Wiring.
     SimLab& setLoop(quint8 hub, quint8 firstRelay, quint8 lastRelay);
     SimLab& setContactResistance(quint8 hub, quint8 relay, double ohms);
-    SimLab& setCalibration(double seriesOhms, double referenceOhms);
     // Receiver factors: mA or mV per count; 1/1024 for the current, 1/128 for the input voltages.
     SimLab& setFactor(quint8 receiver, float factor);
 
@@ -64,8 +63,6 @@ private:
     {
         QHash<int, int> loop; // socket position to the one the cable joins it to, both ways
         QHash<int, double> contacts;
-        double series = 9953.0;
-        double reference = 47.0;
         QHash<quint8, float> factors;
         QSet<QPair<int, int>> open; // (position, row), row -1 for every row
         QHash<QPair<int, int>, int> crossed; // (hub, row) to the row it lands on

@@ -2,6 +2,19 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr double MaxVoltageIndex = 2047.0;
+constexpr double FullScaleVoltage = 500000.0; // mV
+
+} // namespace
+
+double SimSetup::outputVoltage() const
+{
+    const double voltage = voltageIndex / MaxVoltageIndex * FullScaleVoltage;
+    return output == Output::AB ? voltage : output == Output::BA ? -voltage : 0.0;
+}
+
 QList<QPair<quint8, quint8>> SimSetup::electrodes(quint8 line) const
 {
     QList<QPair<quint8, quint8>> result;

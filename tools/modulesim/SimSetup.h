@@ -31,6 +31,9 @@ struct SimSetup
     QSet<quint8> swapped;
     QSet<quint8> off;
 
+    // What the transmitter drives, in mV: the voltage of the last TSet, positive while TAB, negative while
+    // TBA, else 0.
+    double outputVoltage() const;
     // Every electrode applied to the line on any hub and switch, as (hub, electrode), in ascending order.
     QList<QPair<quint8, quint8>> electrodes(quint8 line) const;
 };

@@ -5,13 +5,17 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-constexpr double MaxVoltageIndex = 2047.0;
-constexpr double FullScaleVoltage = 500000.0; // mV
 constexpr quint8 CurrentLine = 0;
+// The module under test sits in the slot of the first switch block on hub 0.
+constexpr quint8 ModuleUnderTest = SimCodes::Identifier::SwitchBlock0;
+// The stand's own parts, in ohms.
+constexpr double ContactResistance = 0.1;
+constexpr double SeriesResistance = 10.0;
+constexpr double InsulationResistance = 1.0e12;
+constexpr double ReferenceResistance = 9500.0;
 
 } // namespace
 
@@ -23,102 +27,51 @@ void SimStand::reset()
     m_model = Model();
 }
 
+SimStand& SimStand::change(const std::function<void(Model&)>& function)
+{
+    QMutexLocker locker(&m_mutex);
+    function(m_model);
+    return *this;
+}
+
 void SimStand::attach(ModuleSim& sim)
 {
     sim.setSampleSource([this](quint8 receiver, int, const SimSetup& setup) { return sample(receiver, setup); });
 }
 
-SimStand& SimStand::setModule(quint8 hardwareIdentifier)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.module = hardwareIdentifier;
-    return *this;
-}
-
 SimStand& SimStand::stuckRelay(quint8 relay, int row)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.stuckRelays.insert({row, relay});
-    return *this;
+    return change([&](Model& model) { model.stuckRelays.insert({row, relay}); });
 }
 
 SimStand& SimStand::ignoreOff(quint8 row)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.ignoredOffs.insert(row);
-    return *this;
+    return change([&](Model& model) { model.ignoredOffs.insert(row); });
 }
 
 SimStand& SimStand::leakRow(quint8 from, quint8 into)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.leaks.insert(into, from);
-    return *this;
+    return change([&](Model& model) { model.leaks.insert(into, from); });
 }
 
 SimStand& SimStand::highContact(quint8 relay, double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.contacts.insert(relay, ohms);
-    return *this;
+    return change([&](Model& model) { model.contacts.insert(relay, ohms); });
 }
 
 SimStand& SimStand::leakyInsulation(quint8 relay, double ohms)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.insulations.insert(relay, ohms);
-    return *this;
-}
-
-SimStand& SimStand::setContactResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.contactResistance = ohms;
-    return *this;
-}
-
-SimStand& SimStand::setSeriesResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.seriesResistance = ohms;
-    return *this;
-}
-
-SimStand& SimStand::setInsulationResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.insulationResistance = ohms;
-    return *this;
-}
-
-SimStand& SimStand::setReferenceResistance(double ohms)
-{
-    QMutexLocker locker(&m_mutex);
-    m_model.referenceResistance = ohms;
-    return *this;
+    return change([&](Model& model) { model.insulations.insert(relay, ohms); });
 }
 
 SimStand& SimStand::setFactor(quint8 receiver, float factor)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model.factors.insert(receiver, factor);
-    return *this;
-}
-
-int SimStand::samples(quint8 receiver) const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_model.samples.value(receiver, 0);
-}
-
-double SimStand::voltage(quint16 voltageIndex)
-{
-    return voltageIndex / MaxVoltageIndex * FullScaleVoltage;
+    return change([&](Model& model) { model.factors.insert(receiver, factor); });
 }
 
 QMap<quint8, QSet<quint8>> SimStand::closedRows(const SimSetup& setup) const
 {
-    const SimSetup::Switch module = setup.switches.value(0).value(m_model.module);
+    const SimSetup::Switch module = setup.switches.value(0).value(ModuleUnderTest);
     QMap<quint8, QSet<quint8>> rows;
     for (auto line = module.lines.cbegin(); line != module.lines.cend(); ++line) {
         if (module.offLines.contains(line.key()) && !m_model.ignoredOffs.contains(line.key()))
@@ -164,24 +117,21 @@ double SimStand::outputCurrentReading(const QSet<quint8>& currentLine, double dr
     if (currentLine.size() == 1) {
         // One relay closes the stand's contact loop through its series resistor.
         const quint8 relay = *currentLine.cbegin();
-        return drive / (m_model.contacts.value(relay, m_model.contactResistance) + m_model.seriesResistance);
+        return drive / (m_model.contacts.value(relay, ContactResistance) + SeriesResistance);
     }
     // Between two relays only the insulation carries current, through the reference resistor.
     const quint8 a = *std::min_element(currentLine.cbegin(), currentLine.cend());
     const quint8 b = *std::max_element(currentLine.cbegin(), currentLine.cend());
-    const double insulation = b == a + 1 ? m_model.insulations.value(a, m_model.insulationResistance)
-                                         : m_model.insulationResistance;
-    return drive * m_model.referenceResistance / insulation;
+    const double insulation = b == a + 1 ? m_model.insulations.value(a, InsulationResistance)
+                                         : InsulationResistance;
+    return drive * ReferenceResistance / insulation;
 }
 
 double SimStand::measure(quint8 receiver, const SimSetup& setup)
 {
     using namespace SimCodes::Identifier;
     QMutexLocker locker(&m_mutex);
-    ++m_model.samples[receiver];
-    const double drive = setup.output == SimSetup::Output::AB   ? voltage(setup.voltageIndex)
-                         : setup.output == SimSetup::Output::BA ? -voltage(setup.voltageIndex)
-                                                                : 0.0;
+    const double drive = setup.outputVoltage();
     const QMap<quint8, QSet<quint8>> rows = closedRows(setup);
     if (receiver == OutputCurrentReceiver)
         return outputCurrentReading(rows.value(CurrentLine), drive);
@@ -194,11 +144,11 @@ double SimStand::measure(quint8 receiver, const SimSetup& setup)
 
 qint32 SimStand::sample(quint8 receiver, const SimSetup& setup)
 {
-    const double value = measure(receiver, setup);
-    float factor;
-    {
-        QMutexLocker locker(&m_mutex);
-        factor = m_model.factors.value(receiver, 1.0f);
-    }
-    return SimRaw::sample(value, factor);
+    return SimRaw::sample(measure(receiver, setup), factor(receiver));
+}
+
+float SimStand::factor(quint8 receiver) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_model.factors.value(receiver, 1.0f);
 }

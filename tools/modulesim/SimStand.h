@@ -1,9 +1,9 @@
 #pragma once
-// The simulator's sample source for the production stand: a switch module under test in a slot of the main
-// unit, its relays between the transmitter and the receivers, with named faults. Any thread: setters from a
-// test, samples from the simulator, under one lock.
+// The simulator's sample source for the production stand: a switch module under test in slot 2 of the main
+// unit (hub 0), its relays between the transmitter and the receivers, with named faults. Any thread: setters
+// from a test, samples from the simulator, under one lock.
 //     stand.attach(sim);
-//     stand.setModule(2).stuckRelay(4).leakRow(2, 3);
+//     stand.stuckRelay(4).leakRow(2, 3);
 
 #include "ModuleSim.h"
 
@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include <functional>
+
 class SimStand
 {
 public:
@@ -23,9 +25,6 @@ public:
 
     // Gives the samples of every receiver that has none of its own, until the simulator's source is reset.
     void attach(ModuleSim& sim);
-
-    // The slot of the module under test on hub 0 (a switch identifier, 2 by default).
-    SimStand& setModule(quint8 hardwareIdentifier);
 
     // Faults of the module under test; each holds until reset().
     // The relay of that row never closes; without a row, on every row.
@@ -39,19 +38,11 @@ public:
     // The row stays on when SOff switches it off.
     SimStand& ignoreOff(quint8 row);
 
-    // The stand itself.
-    SimStand& setContactResistance(double ohms);
-    SimStand& setSeriesResistance(double ohms);
-    SimStand& setInsulationResistance(double ohms);
-    SimStand& setReferenceResistance(double ohms);
     // The factor the receiver reports (ModuleSim::receiver(r).setFactor): a raw sample is the value over it.
     SimStand& setFactor(quint8 receiver, float factor);
 
-    // Back to a sound module in slot 2 on the stand's defaults; the counters start again.
+    // Back to a sound module, factors 1.0.
     void reset();
-
-    // Samples the stand gave the receiver since the last reset.
-    int samples(quint8 receiver) const;
 
     // What the receiver reads with the modules told as in setup: mV for an input-voltage receiver; for the
     // output-current receiver the current in mA through one relay on the current line, or the mV over the
@@ -59,26 +50,21 @@ public:
     double measure(quint8 receiver, const SimSetup& setup);
     // The raw sample: the value over the receiver's factor, in the 24 bits of a sample.
     qint32 sample(quint8 receiver, const SimSetup& setup);
-    // The transmitter's voltage in mV for a voltage index.
-    static double voltage(quint16 voltageIndex);
 
 private:
     struct Model
     {
-        quint8 module = 2;
         QSet<QPair<int, quint8>> stuckRelays; // row (or EveryRow), relay
         QSet<quint8> ignoredOffs;
         QMap<quint8, quint8> leaks; // into, from
         QHash<quint8, double> contacts;
         QHash<quint8, double> insulations;
-        double contactResistance = 0.1;
-        double seriesResistance = 10.0;
-        double insulationResistance = 1.0e12;
-        double referenceResistance = 9500.0;
         QHash<quint8, float> factors;
-        QHash<quint8, int> samples;
     };
 
+    // A setter's change to the model, under the lock.
+    SimStand& change(const std::function<void(Model&)>& function);
+    float factor(quint8 receiver) const;
     // The relays closed on each row that is not switched off, as the last SApply left them.
     QMap<quint8, QSet<quint8>> closedRows(const SimSetup& setup) const;
     // The voltage across a row from its lower to its higher relay: only relays that the current line drives
