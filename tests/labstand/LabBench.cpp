@@ -15,6 +15,20 @@ LabTask LabFields::task(quint32 identifier) const
                    pause, samples, voltageIndex, convert, positive, plus);
 }
 
+LabFields fields(LabTask::Test test, const std::function<void(LabFields&)>& edit)
+{
+    LabFields f;
+    f.test = test;
+    if (edit)
+        edit(f);
+    return f;
+}
+
+QString labRefusal(const QString& diagnostic)
+{
+    return QStringLiteral("Invalid task\nLabThread::validateTask, test == ") + diagnostic;
+}
+
 bool LabBench::start()
 {
     if (!m_bench.startSimulator())
@@ -35,13 +49,11 @@ bool LabBench::prepare(bool toolBoard, quint8 locale)
     const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
     sim().clear();
     m_echo.normal();
-    m_prepared = initialized != nullptr && initialized->code() == InitializeCode;
-    return m_prepared;
+    return initialized != nullptr && initialized->code() == InitializeCode;
 }
 
 void LabBench::reset()
 {
-    m_prepared = false;
     m_bench.stopServer();
 }
 

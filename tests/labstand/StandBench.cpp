@@ -27,6 +27,17 @@ QString line(const SimFrame& frame)
 
 } // namespace
 
+StandTask StandBench::task(StandTask::Test test, quint8 firstRelay, quint8 lastRelay, quint8 rows, quint16 time,
+                           quint16 cycles)
+{
+    return StandTask(7, test, Module, firstRelay, lastRelay, rows, time, cycles, false);
+}
+
+QString StandBench::refusal(const QString& diagnostic)
+{
+    return QStringLiteral("Invalid task\nStandThread::validateTask, ") + diagnostic;
+}
+
 bool StandBench::start(bool toolBoard)
 {
     if (!m_bench.startSimulator())

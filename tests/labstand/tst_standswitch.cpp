@@ -50,7 +50,6 @@ using Fault = std::function<void(SimStand&)>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(StandTask)
 Q_DECLARE_METATYPE(Fault)
 
 class StandSwitchTest : public QObject
