@@ -1,11 +1,6 @@
 #include "LabBench.h"
 
-#include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
-
 namespace {
-constexpr quint8 InitializeCode = 7;
-constexpr quint8 LabCode = 8;
 constexpr quint8 RecoveryIdentifier = 255;
 } // namespace
 
@@ -46,10 +41,9 @@ bool LabBench::prepare(bool toolBoard, quint8 locale)
     m_echo.attach(sim());
     if (!m_bench.startServer(SystemBench::VirtualCan, toolBoard))
         return false;
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
-    sim().clear();
+    const bool initialized = m_bench.initialize(locale);
     m_echo.normal();
-    return initialized != nullptr && initialized->code() == InitializeCode;
+    return initialized;
 }
 
 void LabBench::reset()
@@ -59,14 +53,7 @@ void LabBench::reset()
 
 std::unique_ptr<Report> LabBench::run(const LabTask& task, QString* error, int timeout)
 {
-    std::unique_ptr<Report> report = m_bench.answer(task, timeout);
-    if (report != nullptr && report->code() == LabCode)
-        return report;
-    if (error != nullptr) {
-        const auto* errorReport = reportAs<ErrorReport>(report);
-        *error = errorReport != nullptr ? errorReport->errorString() : QStringLiteral("no answer");
-    }
-    return nullptr;
+    return m_bench.answerAs<LabReport>(task, timeout, error);
 }
 
 QList<SimFrame> LabBench::workerFrames(int frameId, int code)

@@ -2,13 +2,9 @@
 
 #include "BusLog.h"
 
-#include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
 
 namespace {
 
-constexpr quint8 InitializeCode = 7;
-constexpr quint8 StandCode = 14;
 constexpr quint8 OutputCurrentReceiver = 4;
 constexpr quint8 Transmitter = 1;
 constexpr quint8 Broadcast = 255;
@@ -62,23 +58,12 @@ bool StandBench::prepare(float currentFactor, quint8 locale)
 {
     sim().receiver(OutputCurrentReceiver).setFactor(currentFactor);
     m_stand.setFactor(OutputCurrentReceiver, currentFactor);
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
-    sim().clear();
-    if (const auto* error = reportAs<ErrorReport>(initialized))
-        qWarning("initialisation failed: %s", qPrintable(error->errorString()));
-    return initialized != nullptr && initialized->code() == InitializeCode;
+    return m_bench.initialize(locale);
 }
 
 std::unique_ptr<StandReport> StandBench::run(const StandTask& task, QString* error)
 {
-    std::unique_ptr<Report> report = m_bench.answer(task, 30000);
-    if (error != nullptr) {
-        const auto* errorReport = reportAs<ErrorReport>(report);
-        *error = errorReport != nullptr ? errorReport->errorString() : QString();
-    }
-    if (report == nullptr || report->code() != StandCode)
-        return nullptr;
-    return std::unique_ptr<StandReport>(static_cast<StandReport*>(report.release()));
+    return m_bench.answerAs<StandReport>(task, 30000, error);
 }
 
 QSet<quint8> StandBench::storyModules()

@@ -9,10 +9,8 @@
 #include "SimGround.h"
 
 #include "hardware/Assistant.h"
-#include "records/ErrorReport.h"
 #include "records/HiddenReport.h"
 #include "records/HiddenTask.h"
-#include "records/InitializeTask.h"
 #include "records/ResistanceTask.h"
 
 #include <QTest>
@@ -24,8 +22,6 @@ namespace {
 
 constexpr quint8 CurrentReceiver = 4;
 constexpr quint8 ChannelZeroReceiver = 5;
-constexpr quint8 InitializeCode = 7;
-constexpr quint8 HiddenCode = 13;
 constexpr quint8 RecoveryIdentifier = 255;
 // The closed mode reads mA in units of 0.1 µA and mV in units of 1 µV, up to 8388 mV; the open mode reads
 // the bridge's mV in units of 10 µV.
@@ -111,21 +107,13 @@ bool HiddenTest::prepare(float currentFactor, float voltageFactor)
     m_ground.setFactor(CurrentReceiver, currentFactor).setFactor(ChannelZeroReceiver, voltageFactor);
     m_bench.sim().receiver(CurrentReceiver).setFactor(currentFactor);
     m_bench.sim().receiver(ChannelZeroReceiver).setFactor(voltageFactor);
-    // The initialisation reads the receivers' factors, which every converted sample needs.
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
-    m_bench.sim().clear();
-    return initialized != nullptr && initialized->code() == InitializeCode;
+    return m_bench.initialize();
 }
 
 float HiddenTest::measure(const HiddenTask& task)
 {
-    const std::unique_ptr<Report> report = m_bench.answer(task);
-    if (report == nullptr || report->code() != HiddenCode) {
-        const auto* error = reportAs<ErrorReport>(report);
-        qWarning("%s", error != nullptr ? qPrintable(error->errorString()) : "no report");
-        return -1.0f;
-    }
-    return reportAs<HiddenReport>(report)->resistance();
+    const std::unique_ptr<HiddenReport> report = m_bench.answerAs<HiddenReport>(task);
+    return report != nullptr ? report->resistance() : -1.0f;
 }
 
 QStringList HiddenTest::commandsTo(quint32 frameId)

@@ -7,7 +7,6 @@
 #include "SimGround.h"
 
 #include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
 #include "records/ResistanceReport.h"
 #include "records/ResistanceTask.h"
 
@@ -22,7 +21,6 @@ using Pairs = QList<QPair<int, int>>;
 using Contacts = QMap<int, double>;
 
 constexpr quint8 CurrentReceiver = 4;
-constexpr quint8 InitializeCode = 7;
 constexpr quint8 ResistanceCode = 9;
 // Samples in units of 0.1 µA: the test pulse's few mA to five significant digits and more.
 constexpr float CurrentFactor = 0.0001f;
@@ -56,7 +54,6 @@ private slots:
     void supplyCheck();
 
 private:
-    bool prepare();
     // The relays put on line 0, two by two.
     Pairs switchedPairs();
 
@@ -84,14 +81,6 @@ void ResistanceTest::init()
 void ResistanceTest::cleanup()
 {
     m_bench.stopServer();
-}
-
-bool ResistanceTest::prepare()
-{
-    // The initialisation reads the receivers' factors, which every converted sample needs.
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
-    m_bench.sim().clear();
-    return initialized != nullptr && initialized->code() == InitializeCode;
 }
 
 Pairs ResistanceTest::switchedPairs()
@@ -137,7 +126,7 @@ void ResistanceTest::pairs()
     QFETCH(Contacts, contacts);
     for (auto contact = contacts.cbegin(); contact != contacts.cend(); ++contact)
         m_ground.setContactResistance(0, quint8(contact.key()), contact.value());
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
 
     const std::unique_ptr<Report> report = m_bench.answer(ResistanceTask(9, HubElectrode(0, electrode)));
     QVERIFY(report != nullptr);
@@ -163,7 +152,7 @@ void ResistanceTest::noContact()
 {
     // Electrode 30 has no contact at all: no pair carries current, and the report holds the largest float.
     m_ground.setContactResistance(0, 30, std::numeric_limits<double>::infinity());
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     const std::unique_ptr<Report> report = m_bench.answer(ResistanceTask(9, HubElectrode(0, 30)));
     QVERIFY(report != nullptr && report->code() == ResistanceCode);
     QCOMPARE(reportAs<ResistanceReport>(report)->resistance(), std::numeric_limits<float>::max());
@@ -172,7 +161,7 @@ void ResistanceTest::noContact()
 
 void ResistanceTest::onePair()
 {
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     const std::unique_ptr<Report> report = m_bench.answer(ResistanceTask(9, HubElectrode(0, 20)));
     QVERIFY(report != nullptr && report->code() == ResistanceCode);
 
@@ -207,7 +196,7 @@ void ResistanceTest::onePair()
 
 void ResistanceTest::failureMessageDuringAPair()
 {
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     // While the third pair of electrode 0 carries current; at the test index a short circuit is worded as one.
     m_bench.sim().failure(SimCodes::Message::TOff, SimCodes::TransmitterFail::ShortCircuit,
                           SimWhen::command(3, 0, SimCodes::Identifier::Transmitter, SimCodes::Command::TAB));
@@ -222,7 +211,7 @@ void ResistanceTest::failureMessageDuringAPair()
 
 void ResistanceTest::supplyCheck()
 {
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     m_bench.sim().supplyManager().setInternalSupplyVoltage(10999);
     QCOMPARE(m_bench.error(ResistanceTask(9, HubElectrode(0, 5))),
              QStringLiteral("Low internal supply voltage\nResistanceThread::checkHead, intSupplyVoltage == 10999, "

@@ -6,7 +6,6 @@
 #include "SimGround.h"
 
 #include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
 #include "records/SettingsTask.h"
 #include "records/SpReport.h"
 #include "records/SpTask.h"
@@ -20,7 +19,6 @@ using Channels = QMap<quint8, Electrodes>;
 using Potentials = QMap<quint8, double>;
 using Values = QMap<quint8, float>;
 
-constexpr quint8 InitializeCode = 7;
 constexpr quint8 SettingsCode = 11;
 constexpr quint8 SpCode = 12;
 
@@ -92,11 +90,11 @@ void SpTest::cleanup()
 
 bool SpTest::prepare(quint16 selfPotentialSamples)
 {
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
+    if (!m_bench.initialize())
+        return false;
     const std::unique_ptr<Report> set = m_bench.answer(settings(selfPotentialSamples));
     m_bench.sim().clear();
-    return initialized != nullptr && initialized->code() == InitializeCode && set != nullptr
-        && set->code() == SettingsCode;
+    return set != nullptr && set->code() == SettingsCode;
 }
 
 QList<SimFrame> SpTest::framesTo(quint8 frameId, quint8 code)

@@ -2,6 +2,7 @@
 
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
+#include "records/InitializeTask.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr quint8 RecoveryIdentifier = 255;
+constexpr quint8 InitializeCode = 7;
 const QString RecoveryStop = QStringLiteral("1: 24 ff");
 // The language-independent part of the refusal while a recovery runs.
 const QString DuringRecovery = QStringLiteral(", m_crashThread != nullptr");
@@ -215,6 +217,21 @@ QString SystemBench::error(const Task& task, int timeout)
     const std::unique_ptr<Report> report = answer(task, timeout);
     const auto* error = reportAs<ErrorReport>(report);
     return error != nullptr ? error->errorString() : QString();
+}
+
+bool SystemBench::initialize(quint8 locale)
+{
+    const std::unique_ptr<Report> initialized = answer(InitializeTask(1, locale, false, {}));
+    m_sim->clear();
+    if (const auto* error = reportAs<ErrorReport>(initialized))
+        qWarning("initialisation failed: %s", qPrintable(error->errorString()));
+    return initialized != nullptr && initialized->code() == InitializeCode;
+}
+
+QString SystemBench::whyNot(const std::unique_ptr<Report>& report)
+{
+    const auto* error = reportAs<ErrorReport>(report);
+    return error != nullptr ? error->errorString() : QStringLiteral("no answer");
 }
 
 bool SystemBench::waitForRecovery(int timeout)
