@@ -1,8 +1,6 @@
 #include "LabBench.h"
 
-namespace {
-constexpr quint8 RecoveryIdentifier = 255;
-} // namespace
+#include "BusLog.h"
 
 LabTask LabFields::task(quint32 identifier) const
 {
@@ -60,11 +58,9 @@ QList<SimFrame> LabBench::workerFrames(int frameId, int code)
 {
     QList<SimFrame> frames;
     for (const SimFrame& frame : m_bench.sim().received()) {
-        const QByteArray payload = frame.frame.payload();
+        const QByteArray payload = frame.payload();
         // The recovery stops the receivers, which no laboratory test does.
-        const bool broadcast = frame.frameId() == SimCodes::Identifier::Broadcast;
-        if (payload.isEmpty() || (!broadcast && payload.size() >= 2 && quint8(payload.at(1)) == RecoveryIdentifier)
-            || (broadcast && quint8(payload.at(0)) == SimCodes::Command::RStop))
+        if (payload.isEmpty() || BusLog::isRecovery(frame))
             continue;
         if ((frameId >= 0 && int(frame.frameId()) != frameId) || (code >= 0 && quint8(payload.at(0)) != code))
             continue;

@@ -13,20 +13,6 @@ namespace {
 
 using Test = StandTask::Test;
 
-// Only recovery commands, or the receivers' stop broadcast, which carries no command identifier and may
-// be left over from the recovery of the task before.
-bool recoveryOnly(const QList<SimFrame>& frames)
-{
-    for (const SimFrame& frame : frames) {
-        const QByteArray data = frame.payload();
-        const bool stopBroadcast = frame.frameId() == SimCodes::Identifier::Broadcast
-                                   && data == QByteArray(1, char(SimCodes::Command::RStop));
-        if (!stopBroadcast && (data.size() < 2 || quint8(data.at(1)) != BusLog::RecoveryIdentifier))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 class StandRulesTest : public QObject
@@ -77,7 +63,8 @@ void StandRulesTest::refused()
     QString error;
     QVERIFY(m_bench.run(task, &error) == nullptr);
     QCOMPARE(error, text);
-    QVERIFY(recoveryOnly(m_bench.sim().received()));
+    // The receivers' stop broadcast may be left over from the recovery of the task before.
+    QVERIFY(BusLog::recoveryOnly(m_bench.sim().received()));
 }
 
 void StandRulesTest::accepted_data()

@@ -2,7 +2,22 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace BusLog {
+
+bool isRecovery(const SimFrame& frame)
+{
+    const QByteArray data = frame.payload();
+    if (frame.frameId() == SimCodes::Identifier::Broadcast)
+        return data == QByteArray(1, char(SimCodes::Command::RStop));
+    return data.size() >= 2 && quint8(data.at(1)) == RecoveryIdentifier;
+}
+
+bool recoveryOnly(const QList<SimFrame>& frames)
+{
+    return std::all_of(frames.cbegin(), frames.cend(), isRecovery);
+}
 
 QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code)
 {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr quint8 CurrentReceiver = 4;
 constexpr quint8 ChannelZeroReceiver = 5;
-constexpr quint8 RecoveryIdentifier = 255;
 // The closed mode reads mA in units of 0.1 µA and mV in units of 1 µV, up to 8388 mV; the open mode reads
 // the bridge's mV in units of 10 µV.
 constexpr float ClosedCurrentFactor = 0.0001f;
@@ -200,15 +199,7 @@ void HiddenTest::closedModeWithoutCurrent()
     QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), QList<int>{index});
     QCOMPARE(m_bench.sim().transmitter().count(SimCodes::Command::TBA), 1);
     // The recovery follows the error.
-    QVERIFY(QTest::qWaitFor(
-        [this] {
-            for (const SimFrame& frame : m_bench.sim().received()) {
-                if (frame.payload().size() >= 2 && quint8(frame.payload().at(1)) == RecoveryIdentifier)
-                    return true;
-            }
-            return false;
-        },
-        3000));
+    QVERIFY(m_bench.waitForRecovery(3000));
 }
 
 void HiddenTest::openMode_data()
