@@ -5,6 +5,7 @@
 
 #include "BusLog.h"
 #include "SystemBench.h"
+#include "TaskSamples.h"
 
 #include "records/CancelReport.h"
 #include "records/CancelTask.h"
@@ -17,7 +18,6 @@
 #include "records/InitializeTask.h"
 #include "records/SensorsReport.h"
 #include "records/SensorsTask.h"
-#include "records/SettingsTask.h"
 #include "records/SpReport.h"
 #include "records/SpTask.h"
 
@@ -208,7 +208,9 @@ void SensorsTest::cachedWhileAMeasurementRuns()
 {
     QVERIFY(reportAs<Report>(m_bench.answer(InitializeTask(1, 0, false, {}))) != nullptr);
     // Fifty self-potential samples: a second of acquisition.
-    QVERIFY(m_bench.answer(SettingsTask(2, 0.1f, 2.0e8f, 5, 3, 100.0f, 20, 1, 40, 8, 50, false, false)) != nullptr);
+    QVERIFY(m_bench.answer(TaskSamples::settingsTask(2, TaskSamples::with([](TaskSamples::Values& v) {
+                               v.selfPotentialSamples = 50;
+                           }))) != nullptr);
     sim().supplyManager().setExternalSupplyVoltage(11500).setBatteryCharge(true);
     sim().clear();
 

@@ -5,13 +5,13 @@
 #include "BusLog.h"
 #include "ModuleSim.h"
 #include "SimFrame.h"
+#include "TaskSamples.h"
 
 #include "hardware/CrashThread.h"
 #include "hardware/UsualThread.h"
 #include "records/CancelTask.h"
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
-#include "records/SettingsTask.h"
 #include "server/Core.h"
 
 #include <QCanBusDevice>
@@ -32,7 +32,10 @@ constexpr quint8 TransmitterHighTemperature = 42;
 // A settings task needs no module, so its worker ends without waiting for the main thread.
 SettingsTask settingsTask(bool valid)
 {
-    return SettingsTask(TaskIdentifier, 0.1f, 2.0e8f, valid ? 5 : 254, 3, 100.0f, 20, 1, 40, 8, 5, false, false);
+    return TaskSamples::settingsTask(TaskIdentifier, TaskSamples::with([valid](TaskSamples::Values& v) {
+                                         if (!valid)
+                                             v.maximumStackings = 254;
+                                     }));
 }
 
 struct Answer
