@@ -13,9 +13,8 @@ QString line(const SimFrame& frame)
 {
     const QByteArray payload = frame.payload();
     const SimCodes::Exchange* exchange = payload.isEmpty() ? nullptr : SimCodes::exchange(quint8(payload.at(0)));
-    QStringList words{QString::number(frame.frameId())};
-    words.append(exchange != nullptr ? QString::fromLatin1(exchange->name) : QStringLiteral("?"));
-    const int first = exchange == nullptr ? 1 : exchange->identified ? 2 : 1;
+    QStringList words{QString::number(frame.frameId()), BusLog::commandName(frame)};
+    const int first = exchange != nullptr && exchange->identified ? 2 : 1;
     for (int i = first; i < payload.size(); ++i)
         words.append(QString::number(quint8(payload.at(i))));
     return words.join(QLatin1Char(' '));

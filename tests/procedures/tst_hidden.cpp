@@ -40,12 +40,6 @@ HiddenTask open(float outputVoltage, float bridge, float target, quint16 duratio
     return HiddenTask(13, true, false, 3, 8, duration, samples, outputVoltage, bridge, target);
 }
 
-QString commandName(const SimFrame& frame)
-{
-    const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(frame.payload().at(0)));
-    return exchange != nullptr ? QLatin1String(exchange->name) : QStringLiteral("?");
-}
-
 bool near(double actual, double expected, double relative)
 {
     return std::abs(actual - expected) <= relative * std::abs(expected);
@@ -120,7 +114,7 @@ QStringList HiddenTest::commandsTo(quint32 frameId)
     QStringList names;
     for (const SimFrame& frame : m_bench.sim().received()) {
         if (frame.frameId() == frameId)
-            names << commandName(frame);
+            names << BusLog::commandName(frame);
     }
     return names;
 }
@@ -163,7 +157,7 @@ void HiddenTest::closedMode()
     QCOMPARE(acquisitions.first().samples, quint16(3));
     QStringList configured;
     for (const SimFrame& frame : m_bench.sim().received()) {
-        if (commandName(frame) == QLatin1String("SCfg"))
+        if (BusLog::commandName(frame) == QLatin1String("SCfg"))
             configured << QStringLiteral("%1 %2").arg(int(frame.payload().at(2))).arg(int(frame.payload().at(3)));
     }
     QCOMPARE(configured, (QStringList{QStringLiteral("0 %1").arg(a), QStringLiteral("0 %1").arg(b),
@@ -237,9 +231,9 @@ void HiddenTest::openMode()
     double lastDischarge = 0;
     double firstFinalReset = 0;
     for (const SimFrame& frame : frames) {
-        if (commandName(frame) == QLatin1String("TDischarge"))
+        if (BusLog::commandName(frame) == QLatin1String("TDischarge"))
             lastDischarge = frame.time;
-        if (commandName(frame) == QLatin1String("SReset") && firstFinalReset <= lastDischarge)
+        if (BusLog::commandName(frame) == QLatin1String("SReset") && firstFinalReset <= lastDischarge)
             firstFinalReset = frame.time;
     }
     QVERIFY(firstFinalReset - lastDischarge >= 19.5);
@@ -298,9 +292,9 @@ void HiddenTest::stopAtTheDuration()
     double set = -1;
     double stop = -1;
     for (const SimFrame& frame : frames) {
-        if (commandName(frame) == QLatin1String("TSet"))
+        if (BusLog::commandName(frame) == QLatin1String("TSet"))
             set = frame.time;
-        if (commandName(frame) == QLatin1String("TStop"))
+        if (BusLog::commandName(frame) == QLatin1String("TStop"))
             stop = frame.time;
     }
     QVERIFY2(stop - set >= duration - 1.0, qPrintable(QString::number(stop - set)));

@@ -3,6 +3,7 @@
 // pair resistance as the result, the electrode without contact, the commands and pauses of one pair, a
 // failure message while a pair carries current, and the supply check in the worker's own words.
 
+#include "BusLog.h"
 #include "SystemBench.h"
 #include "SimGround.h"
 
@@ -25,12 +26,6 @@ constexpr quint8 ResistanceCode = 9;
 // Samples in units of 0.1 µA: the test pulse's few mA to five significant digits and more.
 constexpr float CurrentFactor = 0.0001f;
 constexpr double ContactResistance = 2000.0;
-
-QString commandName(const SimFrame& frame)
-{
-    const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(frame.payload().at(0)));
-    return exchange != nullptr ? QLatin1String(exchange->name) : QStringLiteral("?");
-}
 
 } // namespace
 
@@ -170,14 +165,11 @@ void ResistanceTest::onePair()
     int first = -1;
     int seen = 0;
     for (int i = 0; i < frames.size() && first < 0; ++i) {
-        if (commandName(frames[i]) == QLatin1String("SCfg") && ++seen == 3)
+        if (BusLog::commandName(frames[i]) == QLatin1String("SCfg") && ++seen == 3)
             first = i;
     }
     QVERIFY(first > 0);
-    QStringList names;
-    for (int i = first; i < frames.size(); ++i)
-        names << commandName(frames[i]);
-    QCOMPARE(names, (QStringList{"SCfg", "SCfg", "SApply", "SApply", "TAB", "RStart", "TStop", "TDischarge", "TBA",
+    QCOMPARE(BusLog::commandNames(frames.mid(first)), (QStringList{"SCfg", "SCfg", "SApply", "SApply", "TAB", "RStart", "TStop", "TDischarge", "TBA",
                                  "RStart", "TStop", "TDischarge", "SReset", "SReset"}));
     // The start time before the samples, the discharge's 20 ms before the next pulse, 10 ms after the
     // switches; two samples of the current receiver alone each time.
