@@ -33,7 +33,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
@@ -220,19 +219,6 @@ QString rowName(quint8 code)
     if (code == ErrorCode)
         return QStringLiteral("error");
     return QLatin1String(rowOf(code).name);
-}
-
-// Resident memory of a process in kB, from /proc.
-qint64 residentKb(qint64 processId)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 struct Sent
@@ -604,7 +590,7 @@ bool Soak::probe()
 
 void Soak::readMemory()
 {
-    const qint64 kb = residentKb(m_server->processId());
+    const qint64 kb = m_server->residentKilobytes();
     if (kb > 0)
         m_memory.append(kb);
 }
