@@ -105,9 +105,8 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
         environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("nocan0"));
     // The simulator counts live connections: the device before must have left, or its late goodbye would
     // cancel out the new device's hello.
-    const int others = m_harness != nullptr ? 1 : 0;
-    if (m_onHub && !QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000)) {
-        qWarning("SystemBench: %d devices on the hub, %d expected", m_sim->connections(), others);
+    if (m_onHub && !waitForServerGone()) {
+        qWarning("SystemBench: %d devices on the hub, %d expected", m_sim->connections(), others());
         return false;
     }
     m_server = std::make_unique<ServerProcess>(environment);
@@ -138,7 +137,7 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
     if (!m_server->start() || !m_client->connectToServer())
         return false;
     if (m_onHub) {
-        if (!m_sim->waitForConnection(others + 1))
+        if (!m_sim->waitForConnection(others() + 1))
             return false;
         m_sim->clear();
     }
@@ -154,9 +153,8 @@ bool SystemBench::stopServer()
         unexpected = m_server->unexpectedLines();
         m_server.reset();
     }
-    const int others = m_harness != nullptr ? 1 : 0;
     if (m_onHub)
-        (void)QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000);
+        (void)waitForServerGone();
     m_sim->reset();
     m_onHub = false;
     if (unexpected.isEmpty())
@@ -164,6 +162,16 @@ bool SystemBench::stopServer()
     const QString message = QStringLiteral("the server wrote lines no test expected:\n") + unexpected.join(QLatin1Char('\n'));
     QTest::qFail(qPrintable(message), __FILE__, __LINE__);
     return false;
+}
+
+int SystemBench::others() const
+{
+    return m_harness != nullptr ? 1 : 0;
+}
+
+bool SystemBench::waitForServerGone()
+{
+    return QTest::qWaitFor([this] { return m_sim->connections() == others(); }, 5000);
 }
 
 BusHarness& SystemBench::harness()

@@ -115,6 +115,10 @@ public:
     static QStringList renumberedLog(const QStringList& lines);
 
 private:
+    // The devices on the simulator's hub besides a server's: the harness's, once there is one.
+    int others() const;
+    // Until only those are on the hub.
+    bool waitForServerGone();
     // Why a report is not the one asked for: its error text, or "no answer".
     static QString whyNot(const std::unique_ptr<Report>& report);
     // After a report: the simulator has read what the server's device wrote before it, so that a table
