@@ -77,3 +77,7 @@ private:
     SimLab m_lab;
     SimEcho m_echo;
 };
+
+// What a test row makes the laboratory do before its task.
+using LabSetup = std::function<void(LabBench&)>;
+Q_DECLARE_METATYPE(LabSetup)

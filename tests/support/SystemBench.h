@@ -33,10 +33,16 @@
 #include "records/Task.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+// What a test row makes the simulated modules do before its task.
+using SimScript = std::function<void(ModuleSim& sim)>;
+Q_DECLARE_METATYPE(SimScript)
 
 class SystemBench
 {
