@@ -121,8 +121,7 @@ CommandTask commandTask(Random& random, quint32 identifier)
 }
 
 // One row per task code: how often it is sent, how long its answer may take, and a random task with
-// mostly valid parameters. The codes whose workers are not built yet (9, 13, 14) are answered "Invalid
-// task" at once; their rows only need truer parameters and bounds once they are.
+// mostly valid parameters.
 struct Row
 {
     quint8 code;
@@ -183,7 +182,11 @@ const QVector<Row>& rows()
          }},
         {14, "stand", 2, 30000,
          [](Random& r, quint32 id) {
-             return task(StandTask(id, StandTask::Test(r.between(1, 5)), anyModule(r), 0, 24, 1, 100, 1, r.chance(50)));
+             // A switch module, with rows and relays few enough that the longest test (the full one, a
+             // reading per row, relay step and direction) stays well inside the bound.
+             const QList<quint8> switches = Assistant::switchesHardwareIdentifiers().values();
+             return task(StandTask(id, StandTask::Test(r.between(1, 5)), switches.at(r.below(switches.size())), 0,
+                                   quint8(r.between(1, 4)), quint8(r.between(2, 3)), 100, 1, r.chance(50)));
          }},
     };
     return table;
