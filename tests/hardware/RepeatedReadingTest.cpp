@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <limits>
 
 namespace {
 
