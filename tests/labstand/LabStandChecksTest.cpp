@@ -26,20 +26,7 @@ private slots:
     void labRules();
     void standRules_data();
     void standRules();
-
-private:
-    // The worker refuses the task with the text and reports nothing; a frame it tried would have failed
-    // it otherwise.
-    void refused(UsualThread&& worker, const QString& text);
 };
-
-void LabStandChecksTest::refused(UsualThread&& worker, const QString& text)
-{
-    WorkerRun run;
-    QVERIFY(run.finish(worker));
-    QCOMPARE(run.error, text);
-    QVERIFY(!run.reported);
-}
 
 void LabStandChecksTest::labRules_data()
 {
@@ -136,7 +123,7 @@ void LabStandChecksTest::labRules()
 {
     QFETCH(LabFields, task);
     QFETCH(QString, diagnostic);
-    refused(LabThread(task.task(), nullptr), labRefusal(diagnostic));
+    WorkerRun::checkRefused(LabThread(task.task(), nullptr), labRefusal(diagnostic));
 }
 
 void LabStandChecksTest::standRules_data()
@@ -187,7 +174,7 @@ void LabStandChecksTest::standRules()
 {
     QFETCH(StandTask, task);
     QFETCH(QString, text);
-    refused(StandThread(task, nullptr), text);
+    WorkerRun::checkRefused(StandThread(task, nullptr), text);
 }
 
 QTEST_GUILESS_MAIN(LabStandChecksTest)
