@@ -14,10 +14,8 @@
 #include <algorithm>
 #include <functional>
 
-using Setup = std::function<void(ModuleSim&)>;
 using Steps = std::function<bool(ProbeThread&)>;
 using ChannelsElectrodes = QMap<quint8, QPair<HubElectrode, HubElectrode>>;
-Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Steps)
 Q_DECLARE_METATYPE(ChannelsElectrodes)
 
@@ -26,7 +24,7 @@ namespace {
 using namespace SimCodes;
 
 const QString Before = QStringLiteral("before");
-const Setup Nothing = [](ModuleSim&) {};
+const SimScript Nothing = [](ModuleSim&) {};
 
 QString word(const SimFrame& frame)
 {
@@ -79,7 +77,7 @@ const QString HubLow = QStringLiteral(
     "extSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage && "
     "intSupplyVoltage < Hardware::SupplyManager::Property::MinSupplyVoltage");
 
-Setup supply(quint8 hub, quint16 external, quint16 internal)
+SimScript supply(quint8 hub, quint16 external, quint16 internal)
 {
     return [=](ModuleSim& sim) { sim.supplyManager(hub).setExternalSupplyVoltage(external).setInternalSupplyVoltage(internal); };
 }
@@ -169,7 +167,7 @@ QList<SimFrame> CommonStepsTest::run(const Steps& steps, bool& result, QString& 
 void CommonStepsTest::steps_data()
 {
     QTest::addColumn<int>("hubs");
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<bool>("result");
@@ -186,13 +184,13 @@ void CommonStepsTest::steps_data()
     QTest::newRow("checkHead, internal low") << 1 << supply(0, 12000, 10999) << checkHead << headFrames() << false
                                              << low("Low internal supply voltage", InternalLow.arg(10999));
     QTest::newRow("checkHead, breaker tripped")
-        << 1 << Setup([](ModuleSim& sim) { sim.supplyManager().setCircuitBreaker(false); }) << checkHead << headFrames()
+        << 1 << SimScript([](ModuleSim& sim) { sim.supplyManager().setCircuitBreaker(false); }) << checkHead << headFrames()
         << false << "Circuit breaker tripped\nProbeThread::checkHead, !circuitBreaker";
     QTest::newRow("checkHead, breaker unanswered")
-        << 1 << Setup([](ModuleSim& sim) { sim.supplyManager().setCircuitBreaker(false).ignore(Command::SMFuse); })
+        << 1 << SimScript([](ModuleSim& sim) { sim.supplyManager().setCircuitBreaker(false).ignore(Command::SMFuse); })
         << checkHead << headFrames() << true << Before;
     QTest::newRow("checkHead, internal unanswered")
-        << 1 << Setup([](ModuleSim& sim) { sim.supplyManager().ignore(Command::SMInt); }) << checkHead
+        << 1 << SimScript([](ModuleSim& sim) { sim.supplyManager().ignore(Command::SMInt); }) << checkHead
         << (pings(0) + QStringList{"0 SMSetC 01", "0 SMExt", "0 SMInt"}) << false
         << "Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
            "[1] Supply manager [0x00000000|0x1e.0x%ID.0xXX.0xXX]";
@@ -204,7 +202,7 @@ void CommonStepsTest::steps_data()
     QTest::newRow("checkHub, external low") << 2 << supply(1, 10999, 12000) << checkHub << hubFrames(1) << true << Before;
     QTest::newRow("checkHub, internal low") << 2 << supply(1, 12000, 500) << checkHub << hubFrames(1) << true << Before;
     QTest::newRow("checkHub, breaker tripped")
-        << 2 << Setup([](ModuleSim& sim) { sim.supplyManager(1).setCircuitBreaker(false); }) << checkHub << hubFrames(1)
+        << 2 << SimScript([](ModuleSim& sim) { sim.supplyManager(1).setCircuitBreaker(false); }) << checkHub << hubFrames(1)
         << true << Before;
 
     const Steps checkHubs = [](ProbeThread& p) { return p.checkHubs(); };
@@ -221,7 +219,7 @@ void CommonStepsTest::steps_data()
     QTest::newRow("apply, two hubs") << 2 << Nothing << Steps([](ProbeThread& p) { return p.apply(); })
                                      << QStringList{"2 SApply", "3 SApply", "102 SApply", "103 SApply"} << true << Before;
     QTest::newRow("reset, two hubs, hub 0 fails")
-        << 2 << Setup([](ModuleSim& sim) { sim.switchModule(0, 1).silent(); })
+        << 2 << SimScript([](ModuleSim& sim) { sim.switchModule(0, 1).silent(); })
         << Steps([](ProbeThread& p) { return p.reset(); }) << QStringList{"2 SReset", "3 SReset"} << false
         << "Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
            "[1] Switch #2 [0x00000003|0x3d.0x%ID]";
@@ -230,7 +228,7 @@ void CommonStepsTest::steps_data()
     QTest::newRow("response") << 1 << Nothing << response << pings(0) << true << Before;
     QTest::newRow("response, two hubs") << 2 << Nothing << response << (pings(0) + pings(1)) << true << Before;
     QTest::newRow("response, LH transceiver silent")
-        << 2 << Setup([](ModuleSim& sim) { sim.module(1, 239).silent(); }) << response << QStringList{"*"} << false
+        << 2 << SimScript([](ModuleSim& sim) { sim.module(1, 239).silent(); }) << response << QStringList{"*"} << false
         << "Device does not respond\nUsualThread::hardResponse, hub == 1, hardwareIdentifier == 0xef, commandIdentifier "
            "== 0x%ID, !waitMessage(hub, hardwareIdentifier, Hardware::General::Message::RePing, commandIdentifier, "
            "Hardware::Property::SoftTimeout)\n[2] LH transceiver";
@@ -242,7 +240,7 @@ void CommonStepsTest::steps_data()
 void CommonStepsTest::steps()
 {
     QFETCH(int, hubs);
-    QFETCH(Setup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(Steps, steps);
     QFETCH(QStringList, frames);
     QFETCH(bool, result);
@@ -281,7 +279,7 @@ void CommonStepsTest::furtherHubRunsOnEitherSupply()
 
 void CommonStepsTest::pauses_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<QStringList>("frames"); // the runs of one command in order, each with its count
     QTest::addColumn<QStringList>("pauses"); // at least this many ms after the run of that command
@@ -290,7 +288,7 @@ void CommonStepsTest::pauses_data()
                            << QStringList{"SApply 2", "TStop 1"} << QStringList{"SApply 10"};
     QTest::newRow("reset") << Nothing << Steps([](ProbeThread& p) { return p.reset() && p.txStop(); })
                            << QStringList{"SReset 2", "TStop 1"} << QStringList{"SReset 10"};
-    QTest::newRow("tctx, changed") << Setup([](ModuleSim& sim) { sim.transmitter().setReply(Command::TSet, "\x01"); })
+    QTest::newRow("tctx, changed") << SimScript([](ModuleSim& sim) { sim.transmitter().setReply(Command::TSet, "\x01"); })
                                    << Steps([](ProbeThread& p) { return p.tctx(51) && p.txStop(); })
                                    << QStringList{"TSet 1", "TStop 1"} << QStringList{"TSet 10"};
     // Off, the rate, no swap, 10 ms, the switches' reset and its 10 ms.
@@ -298,7 +296,7 @@ void CommonStepsTest::pauses_data()
                                  << QStringList{"RSet 12", "RRate 12", "RSwap 12", "SReset 2", "TStop 1"}
                                  << QStringList{"RSwap 10", "SReset 10"};
     QTest::newRow("makeInitAll, a rate changed, ROff")
-        << Setup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                Support::instance()->setROff(true);
                sim.receiver(12).setReply(Command::RRate, "\x01");
            })
@@ -309,7 +307,7 @@ void CommonStepsTest::pauses_data()
 
 void CommonStepsTest::pauses()
 {
-    QFETCH(Setup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(Steps, steps);
     QFETCH(QStringList, frames);
     QFETCH(QStringList, pauses);

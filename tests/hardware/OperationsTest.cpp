@@ -15,9 +15,7 @@
 #include <algorithm>
 #include <functional>
 
-using Setup = std::function<void(ModuleSim&)>;
 using Steps = std::function<bool(ProbeThread&, QString& out)>;
-Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Steps)
 
 namespace {
@@ -82,9 +80,9 @@ QString noResponse(int hub, int module, const char* name)
         .arg(hex2(module), QLatin1String(name));
 }
 
-const Setup Nothing = [](ModuleSim&) {};
+const SimScript Nothing = [](ModuleSim&) {};
 
-Setup withROff(const Setup& more = Nothing)
+SimScript withROff(const SimScript& more = Nothing)
 {
     return [more](ModuleSim& sim) {
         Support::instance()->setROff(true);
@@ -158,7 +156,7 @@ QList<SimFrame> OperationsTest::run(const Steps& steps, bool& result, QString& o
 
 void OperationsTest::operations_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<bool>("result");
@@ -170,11 +168,11 @@ void OperationsTest::operations_data()
 
     QTest::newRow("hardResponse") << Nothing << Steps([](ProbeThread& p, QString&) { return p.hardResponse(0, 5); })
                                   << QStringList{"5 Ping"} << true << QString() << unchanged;
-    QTest::newRow("hardResponse, silent") << Setup([](ModuleSim& sim) { sim.receiver(5).silent(); })
+    QTest::newRow("hardResponse, silent") << SimScript([](ModuleSim& sim) { sim.receiver(5).silent(); })
                                           << Steps([](ProbeThread& p, QString&) { return p.hardResponse(0, 5); })
                                           << QStringList{"5 Ping"} << false << QString()
                                           << noResponse(0, 5, "[1] Input voltage receiver #01");
-    QTest::newRow("hardResponse, hub 1, silent") << Setup([](ModuleSim& sim) { sim.switchModule(1, 0).silent(); })
+    QTest::newRow("hardResponse, hub 1, silent") << SimScript([](ModuleSim& sim) { sim.switchModule(1, 0).silent(); })
                                                  << Steps([](ProbeThread& p, QString&) { return p.hardResponse(1, 2); })
                                                  << QStringList{"102 Ping"} << false << QString()
                                                  << noResponse(1, 2, "[2] Switch #1");
@@ -185,7 +183,7 @@ void OperationsTest::operations_data()
         return result;
     };
     QTest::newRow("softResponse") << Nothing << soft << QStringList{"7 Ping"} << true << "answered=1" << unchanged;
-    QTest::newRow("softResponse, silent") << Setup([](ModuleSim& sim) { sim.receiver(7).silent(); }) << soft
+    QTest::newRow("softResponse, silent") << SimScript([](ModuleSim& sim) { sim.receiver(7).silent(); }) << soft
                                           << QStringList{"7 Ping"} << true << "answered=0" << unchanged;
 
     const Steps firmware = [](ProbeThread& p, QString& out) {
@@ -194,18 +192,18 @@ void OperationsTest::operations_data()
         out = QStringLiteral("firmware=%1").arg(value);
         return result;
     };
-    QTest::newRow("info") << Setup([](ModuleSim& sim) { sim.transmitter().setFirmware(0x0207); }) << firmware
+    QTest::newRow("info") << SimScript([](ModuleSim& sim) { sim.transmitter().setFirmware(0x0207); }) << firmware
                           << QStringList{"1 Firmware"} << true << "firmware=519" << unchanged;
-    QTest::newRow("info, reply a byte long") << Setup([](ModuleSim& sim) { sim.transmitter().wrongLength(1); })
+    QTest::newRow("info, reply a byte long") << SimScript([](ModuleSim& sim) { sim.transmitter().wrongLength(1); })
                                              << firmware << QStringList{"1 Firmware"} << false << "firmware=7777"
                                              << timeOut(15, "[1] Transmitter", "[0x00000001|0x0e.0x%ID.0xXX.0xXX]");
-    QTest::newRow("info, reply a byte short") << Setup([](ModuleSim& sim) { sim.transmitter().wrongLength(-1); })
+    QTest::newRow("info, reply a byte short") << SimScript([](ModuleSim& sim) { sim.transmitter().wrongLength(-1); })
                                               << firmware << QStringList{"1 Firmware"} << false << "firmware=7777"
                                               << timeOut(15, "[1] Transmitter", "[0x00000001|0x0e.0x%ID.0xXX.0xXX]");
     QTest::newRow("info, reply to the command before")
-        << Setup([](ModuleSim& sim) { sim.transmitter().wrongIdentifier(); }) << firmware << QStringList{"1 Firmware"}
+        << SimScript([](ModuleSim& sim) { sim.transmitter().wrongIdentifier(); }) << firmware << QStringList{"1 Firmware"}
         << false << "firmware=7777" << timeOut(15, "[1] Transmitter", "[0x00000001|0x0e.0x%ID.0xXX.0xXX]");
-    QTest::newRow("info, hub 1") << Setup([](ModuleSim& sim) { sim.module(1, 239).setFirmware(0x1234); })
+    QTest::newRow("info, hub 1") << SimScript([](ModuleSim& sim) { sim.module(1, 239).setFirmware(0x1234); })
                                  << Steps([](ProbeThread& p, QString& out) {
                                         quint16 value = 0;
                                         const bool result = p.info(1, 239, value);
@@ -213,7 +211,7 @@ void OperationsTest::operations_data()
                                         return result;
                                     })
                                  << QStringList{"339 Firmware"} << true << "1234" << unchanged;
-    QTest::newRow("info, hub 1, silent") << Setup([](ModuleSim& sim) { sim.module(1, 239).silent(); })
+    QTest::newRow("info, hub 1, silent") << SimScript([](ModuleSim& sim) { sim.module(1, 239).silent(); })
                                          << Steps([](ProbeThread& p, QString&) {
                                                 quint16 value = 0;
                                                 return p.info(1, 239, value);
@@ -225,12 +223,12 @@ void OperationsTest::operations_data()
                                  << QStringList{"0 SMSetC 01"} << true << QString() << unchanged;
     QTest::newRow("smCharge off, hub 1") << Nothing << Steps([](ProbeThread& p, QString&) { return p.smCharge(1, false); })
                                          << QStringList{"100 SMSetC 00"} << true << QString() << unchanged;
-    QTest::newRow("smCharge, silent") << Setup([](ModuleSim& sim) { sim.supplyManager().silent(); })
+    QTest::newRow("smCharge, silent") << SimScript([](ModuleSim& sim) { sim.supplyManager().silent(); })
                                       << Steps([](ProbeThread& p, QString&) { return p.smCharge(0, true); })
                                       << QStringList{"0 SMSetC 01"} << true << QString() << unchanged;
     QTest::newRow("smReset") << Nothing << Steps([](ProbeThread& p, QString&) { return p.smReset(1); })
                              << QStringList{"100 SMReset"} << true << QString() << unchanged;
-    QTest::newRow("smReset, silent") << Setup([](ModuleSim& sim) { sim.supplyManager().silent(); })
+    QTest::newRow("smReset, silent") << SimScript([](ModuleSim& sim) { sim.supplyManager().silent(); })
                                      << Steps([](ProbeThread& p, QString&) { return p.smReset(0); })
                                      << QStringList{"0 SMReset"} << false << QString()
                                      << timeOut(15, "[1] Supply manager", "[0x00000000|0x1d.0x%ID]");
@@ -242,9 +240,9 @@ void OperationsTest::operations_data()
             return result;
         });
     };
-    QTest::newRow("smRead internal") << Setup([](ModuleSim& sim) { sim.supplyManager().setReply(Command::SMRead, "\x12\x34"); })
+    QTest::newRow("smRead internal") << SimScript([](ModuleSim& sim) { sim.supplyManager().setReply(Command::SMRead, "\x12\x34"); })
                                      << smRead(true) << QStringList{"0 SMRead 01"} << true << "1234" << unchanged;
-    QTest::newRow("smRead external") << Setup([](ModuleSim& sim) { sim.supplyManager().setWord(0x1234fedc); })
+    QTest::newRow("smRead external") << SimScript([](ModuleSim& sim) { sim.supplyManager().setWord(0x1234fedc); })
                                      << smRead(false) << QStringList{"0 SMRead 00"} << true << "fedc" << unchanged;
     QTest::newRow("smWrite") << Nothing << Steps([](ProbeThread& p, QString&) { return p.smWrite(1, true, 0xabcd); })
                              << QStringList{"100 SMWrite 01abcd"} << true << QString() << unchanged;
@@ -257,16 +255,16 @@ void OperationsTest::operations_data()
             return result;
         });
     };
-    QTest::newRow("txSet, changed") << Setup([](ModuleSim& sim) { sim.transmitter().setReply(Command::TSet, "\x01"); })
+    QTest::newRow("txSet, changed") << SimScript([](ModuleSim& sim) { sim.transmitter().setReply(Command::TSet, "\x01"); })
                                     << txSet(0x0233) << QStringList{"1 TSet 0233"} << true << "changed=1" << unchanged;
     QTest::newRow("txSet, unchanged") << Nothing << txSet(2047) << QStringList{"1 TSet 07ff"} << true << "changed=0"
                                       << unchanged;
     QTest::newRow("txSet, silent: changed untouched")
-        << Setup([](ModuleSim& sim) { sim.transmitter().silent(); }) << txSet(51) << QStringList{"1 TSet 0033"} << false
+        << SimScript([](ModuleSim& sim) { sim.transmitter().silent(); }) << txSet(51) << QStringList{"1 TSet 0033"} << false
         << "changed=1" << timeOut(15, "[1] Transmitter", "[0x00000001|0x2f.0x%ID.0xXX]");
     QTest::newRow("txPositive") << Nothing << Steps([](ProbeThread& p, QString&) { return p.txPositive(); })
                                 << QStringList{"1 TAB"} << true << QString() << unchanged;
-    QTest::newRow("txPositive, silent") << Setup([](ModuleSim& sim) { sim.transmitter().silent(); })
+    QTest::newRow("txPositive, silent") << SimScript([](ModuleSim& sim) { sim.transmitter().silent(); })
                                         << Steps([](ProbeThread& p, QString&) { return p.txPositive(); })
                                         << QStringList{"1 TAB"} << false << QString()
                                         << timeOut(10, "[1] Transmitter", "[0x00000001|0x2e.0x%ID]");
@@ -277,7 +275,7 @@ void OperationsTest::operations_data()
                                                    << QStringList{"1 TDischarge"} << true << QString() << unchanged;
     QTest::newRow("txStop") << Nothing << Steps([](ProbeThread& p, QString&) { return p.txStop(); })
                             << QStringList{"1 TStop"} << true << QString() << unchanged;
-    QTest::newRow("txStop, silent") << Setup([](ModuleSim& sim) { sim.transmitter().silent(); })
+    QTest::newRow("txStop, silent") << SimScript([](ModuleSim& sim) { sim.transmitter().silent(); })
                                     << Steps([](ProbeThread& p, QString&) { return p.txStop(); }) << QStringList{"1 TStop"}
                                     << false << QString() << timeOut(10, "[1] Transmitter", "[0x00000001|0x2b.0x%ID]");
     const Steps txRead = [](ProbeThread& p, QString& out) {
@@ -286,19 +284,19 @@ void OperationsTest::operations_data()
         out = QString::number(value, 16);
         return result;
     };
-    QTest::newRow("txRead") << Setup([](ModuleSim& sim) { sim.transmitter().setWord(0xabcd); })
+    QTest::newRow("txRead") << SimScript([](ModuleSim& sim) { sim.transmitter().setWord(0xabcd); })
                             << txRead << QStringList{"1 TRead"} << true << "abcd" << unchanged;
-    QTest::newRow("txRead, reply a byte long") << Setup([](ModuleSim& sim) { sim.transmitter().wrongLength(1); })
+    QTest::newRow("txRead, reply a byte long") << SimScript([](ModuleSim& sim) { sim.transmitter().wrongLength(1); })
                                                << txRead << QStringList{"1 TRead"} << false << "1"
                                                << timeOut(15, "[1] Transmitter", "[0x00000001|0x29.0x%ID.0xXX.0xXX]");
     QTest::newRow("txWrite") << Nothing << Steps([](ProbeThread& p, QString&) { return p.txWrite(0xbeef); })
                              << QStringList{"1 TWrite beef"} << true << QString() << unchanged;
-    QTest::newRow("txWrite, silent") << Setup([](ModuleSim& sim) { sim.transmitter().silent(); })
+    QTest::newRow("txWrite, silent") << SimScript([](ModuleSim& sim) { sim.transmitter().silent(); })
                                      << Steps([](ProbeThread& p, QString&) { return p.txWrite(1); })
                                      << QStringList{"1 TWrite 0001"} << false << QString()
                                      << timeOut(100, "[1] Transmitter", "[0x00000001|0x28.0x%ID]");
 
-    QTest::newRow("tcSet") << Setup([](ModuleSim& sim) { sim.transmitterController().setReply(Command::TCSet, "\x02"); })
+    QTest::newRow("tcSet") << SimScript([](ModuleSim& sim) { sim.transmitterController().setReply(Command::TCSet, "\x02"); })
                            << Steps([](ProbeThread& p, QString& out) {
                                   bool changed = false;
                                   const bool result = p.tcSet(true, changed);
@@ -310,7 +308,7 @@ void OperationsTest::operations_data()
                                 << QStringList{"239 TCAB"} << true << QString() << unchanged;
     QTest::newRow("tcNegative") << Nothing << Steps([](ProbeThread& p, QString&) { return p.tcNegative(); })
                                 << QStringList{"239 TCBA"} << true << QString() << unchanged;
-    QTest::newRow("tcStop, silent") << Setup([](ModuleSim& sim) { sim.transmitterController().silent(); })
+    QTest::newRow("tcStop, silent") << SimScript([](ModuleSim& sim) { sim.transmitterController().silent(); })
                                     << Steps([](ProbeThread& p, QString&) { return p.tcStop(); })
                                     << QStringList{"239 TCStop"} << false << QString()
                                     << timeOut(10, "[1] LH transceiver", "[0x000000ef|0x5c.0x%ID]");
@@ -325,7 +323,7 @@ void OperationsTest::operations_data()
                              << QStringList{"3 SOff 01"} << true << QString() << unchanged;
     QTest::newRow("swApply") << Nothing << Steps([](ProbeThread& p, QString&) { return p.swApply(0, 3); })
                              << QStringList{"3 SApply"} << true << QString() << unchanged;
-    QTest::newRow("swReset, hub 1, silent") << Setup([](ModuleSim& sim) { sim.switchModule(1, 1).silent(); })
+    QTest::newRow("swReset, hub 1, silent") << SimScript([](ModuleSim& sim) { sim.switchModule(1, 1).silent(); })
                                             << Steps([](ProbeThread& p, QString&) { return p.swReset(1, 3); })
                                             << QStringList{"103 SReset"} << false << QString()
                                             << timeOut(35, "[2] Switch #2", "[0x00000067|0x3d.0x%ID]");
@@ -338,11 +336,11 @@ void OperationsTest::operations_data()
             return result;
         });
     };
-    QTest::newRow("rxRate sixty") << Setup([](ModuleSim& sim) { sim.receiver(5).setReply(Command::RRate, "\x01"); })
+    QTest::newRow("rxRate sixty") << SimScript([](ModuleSim& sim) { sim.receiver(5).setReply(Command::RRate, "\x01"); })
                                   << rxRate(5, true) << QStringList{"5 RRate 01"} << true << "changed=1" << unchanged;
     QTest::newRow("rxRate fifty") << Nothing << rxRate(4, false) << QStringList{"4 RRate 00"} << true << "changed=0"
                                   << unchanged;
-    QTest::newRow("rxRate500") << Setup([](ModuleSim& sim) { sim.receiver(7).setReply(Command::RRate, "\x01"); })
+    QTest::newRow("rxRate500") << SimScript([](ModuleSim& sim) { sim.receiver(7).setReply(Command::RRate, "\x01"); })
                                << Steps([](ProbeThread& p, QString& out) {
                                       bool changed = false;
                                       const bool result = p.rxRate500(7, changed);
@@ -389,17 +387,17 @@ void OperationsTest::operations_data()
         out = QString::number(value, 16);
         return result;
     };
-    QTest::newRow("rxRead: the factor's bits") << Setup([](ModuleSim& sim) { sim.receiver(5).setFactor(2.5f); })
+    QTest::newRow("rxRead: the factor's bits") << SimScript([](ModuleSim& sim) { sim.receiver(5).setFactor(2.5f); })
                                                << rxRead << QStringList{"5 RRead"} << true << "40200000" << unchanged;
-    QTest::newRow("rxRead: a word") << Setup([](ModuleSim& sim) { sim.receiver(5).setWord(0xdeadbeef); })
+    QTest::newRow("rxRead: a word") << SimScript([](ModuleSim& sim) { sim.receiver(5).setWord(0xdeadbeef); })
                                     << rxRead << QStringList{"5 RRead"} << true << "deadbeef" << unchanged;
-    QTest::newRow("rxRead, silent") << Setup([](ModuleSim& sim) { sim.receiver(5).silent(); }) << rxRead
+    QTest::newRow("rxRead, silent") << SimScript([](ModuleSim& sim) { sim.receiver(5).silent(); }) << rxRead
                                     << QStringList{"5 RRead"} << false << "0"
                                     << timeOut(15, "[1] Input voltage receiver #01",
                                                "[0x00000005|0x4c.0x%ID.0xXX.0xXX.0xXX.0xXX]");
     QTest::newRow("rxWrite") << Nothing << Steps([](ProbeThread& p, QString&) { return p.rxWrite(8, 0x3f800000); })
                              << QStringList{"8 RWrite 3f800000"} << true << QString() << unchanged;
-    QTest::newRow("rxWrite, silent") << Setup([](ModuleSim& sim) { sim.receiver(4).silent(); })
+    QTest::newRow("rxWrite, silent") << SimScript([](ModuleSim& sim) { sim.receiver(4).silent(); })
                                      << Steps([](ProbeThread& p, QString&) { return p.rxWrite(4, 1); })
                                      << QStringList{"4 RWrite 00000001"} << false << QString()
                                      << timeOut(100, "[1] Output current receiver", "[0x00000004|0x4b.0x%ID]");
@@ -407,7 +405,7 @@ void OperationsTest::operations_data()
 
 void OperationsTest::operations()
 {
-    QFETCH(Setup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(Steps, steps);
     QFETCH(QStringList, frames);
     QFETCH(bool, result);
@@ -440,7 +438,7 @@ void OperationsTest::operations()
 
 void OperationsTest::setForms_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<Steps>("steps");
     // Sorted: no caller relies on the order in which a set is visited.
     QTest::addColumn<QStringList>("frames");
@@ -453,13 +451,13 @@ void OperationsTest::setForms_data()
     }) << QStringList{"100 Ping", "102 Ping", "103 Ping", "339 Ping"}
                                   << true << QString() << Before;
     QTest::newRow("hardResponse, all silent: the first ends it")
-        << Setup([](ModuleSim& sim) {
+        << SimScript([](ModuleSim& sim) {
                sim.receiver(5).silent();
                sim.receiver(6).silent();
            })
         << Steps([](ProbeThread& p, QString&) { return p.hardResponse(0, QSet<quint8>{5, 6}); }) << QStringList{"?"}
         << false << QString() << QString();
-    QTest::newRow("softResponse, 1 silent") << Setup([](ModuleSim& sim) { sim.transmitter().silent(); })
+    QTest::newRow("softResponse, 1 silent") << SimScript([](ModuleSim& sim) { sim.transmitter().silent(); })
                                             << Steps([](ProbeThread& p, QString& out) {
                                                    QSet<quint8> answered{99};
                                                    const bool result = p.softResponse(0, {0, 1, 2}, answered);
@@ -483,7 +481,7 @@ void OperationsTest::setForms_data()
     QTest::newRow("swReset") << Nothing << Steps([](ProbeThread& p, QString&) { return p.swReset(0); })
                              << QStringList{"2 SReset", "3 SReset"} << true << QString() << Before;
     QTest::newRow("swReset, first silent: the second untouched")
-        << Setup([](ModuleSim& sim) { sim.switchModule(0, 0).silent(); })
+        << SimScript([](ModuleSim& sim) { sim.switchModule(0, 0).silent(); })
         << Steps([](ProbeThread& p, QString&) { return p.swReset(0); }) << QStringList{"2 SReset"} << false << QString()
         << timeOut(15, "[1] Switch #1", "[0x00000002|0x3d.0x%ID]");
     QTest::newRow("rxSet, ROff supported") << withROff()
@@ -496,7 +494,7 @@ void OperationsTest::setForms_data()
         out = QStringLiteral("changed=") + flag(changed);
         return result;
     };
-    QTest::newRow("rxRate, one changed") << Setup([](ModuleSim& sim) { sim.receiver(5).setReply(Command::RRate, "\x01"); })
+    QTest::newRow("rxRate, one changed") << SimScript([](ModuleSim& sim) { sim.receiver(5).setReply(Command::RRate, "\x01"); })
                                          << Steps(rates) << QStringList{"4 RRate 00", "5 RRate 00", "6 RRate 00"}
                                          << true << "changed=1" << Before;
     QTest::newRow("rxRate, none changed") << Nothing << Steps(rates)
@@ -508,7 +506,7 @@ void OperationsTest::setForms_data()
 
 void OperationsTest::setForms()
 {
-    QFETCH(Setup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(Steps, steps);
     QFETCH(QStringList, frames);
     QFETCH(bool, result);
@@ -570,34 +568,34 @@ void OperationsTest::silentModuleCostsItsTimeOut()
 void OperationsTest::supplyReadingsGoToSensors_data()
 {
     QTest::addColumn<int>("hub");
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("sensors");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("hub 0") << 0 << Setup([](ModuleSim& sim) {
+    QTest::newRow("hub 0") << 0 << SimScript([](ModuleSim& sim) {
         sim.supplyManager().setReply(Command::SMExt, "\x2a\xf8").setInternalSupplyVoltage(12600).setBatteryCharge(true);
     }) << QStringList{"0 SMExt", "0 SMInt", "0 SMFuse", "0 SMGetC"}
                            << true << "ext=11000 int=12600 breaker=1 charge=1" << "0,1,2,3 11000 12600 1 1" << Before;
-    QTest::newRow("hub 0, breaker tripped") << 0 << Setup([](ModuleSim& sim) { sim.supplyManager().setCircuitBreaker(false); })
+    QTest::newRow("hub 0, breaker tripped") << 0 << SimScript([](ModuleSim& sim) { sim.supplyManager().setCircuitBreaker(false); })
                                             << QStringList{"0 SMExt", "0 SMInt", "0 SMFuse", "0 SMGetC"} << true
                                             << "ext=12000 int=12000 breaker=0 charge=0" << "0,1,2,3 12000 12000 0 0"
                                             << Before;
-    QTest::newRow("hub 0, breaker and charge unanswered") << 0 << Setup([](ModuleSim& sim) {
+    QTest::newRow("hub 0, breaker and charge unanswered") << 0 << SimScript([](ModuleSim& sim) {
         sim.supplyManager().setCircuitBreaker(false).ignore(Command::SMFuse).ignore(Command::SMGetC);
     }) << QStringList{"0 SMExt", "0 SMInt", "0 SMFuse", "0 SMGetC"}
                                                           << true << "ext=12000 int=12000 breaker=1 charge=1"
                                                           << "0,1,2,3 12000 12000 1 1" << Before;
-    QTest::newRow("hub 1: no breaker") << 1 << Setup([](ModuleSim& sim) { sim.supplyManager(1).setExternalSupplyVoltage(10999); })
+    QTest::newRow("hub 1: no breaker") << 1 << SimScript([](ModuleSim& sim) { sim.supplyManager(1).setExternalSupplyVoltage(10999); })
                                        << QStringList{"100 SMExt", "100 SMInt", "100 SMGetC"} << true
                                        << "ext=10999 int=12000 breaker=0 charge=0" << "0,1,3 10999 12000 0 0" << Before;
-    QTest::newRow("internal unanswered") << 0 << Setup([](ModuleSim& sim) { sim.supplyManager().ignore(Command::SMInt); })
+    QTest::newRow("internal unanswered") << 0 << SimScript([](ModuleSim& sim) { sim.supplyManager().ignore(Command::SMInt); })
                                          << QStringList{"0 SMExt", "0 SMInt"} << false
                                          << "ext=12000 int=-1 breaker=0 charge=0" << "0 12000 0 0 0"
                                          << timeOut(15, "[1] Supply manager", "[0x00000000|0x1e.0x%ID.0xXX.0xXX]");
-    QTest::newRow("external unanswered, hub 1") << 1 << Setup([](ModuleSim& sim) { sim.supplyManager(1).silent(); })
+    QTest::newRow("external unanswered, hub 1") << 1 << SimScript([](ModuleSim& sim) { sim.supplyManager(1).silent(); })
                                                 << QStringList{"100 SMExt"} << false
                                                 << "ext=-1 int=-1 breaker=0 charge=0" << " 0 0 0 0"
                                                 << timeOut(35, "[2] Supply manager", "[0x00000064|0x1f.0x%ID.0xXX.0xXX]");
@@ -606,7 +604,7 @@ void OperationsTest::supplyReadingsGoToSensors_data()
 void OperationsTest::supplyReadingsGoToSensors()
 {
     QFETCH(int, hub);
-    QFETCH(Setup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(QStringList, frames);
     QFETCH(bool, result);
     QFETCH(QString, out);

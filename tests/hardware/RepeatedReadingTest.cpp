@@ -2,6 +2,7 @@
 // simulator: its commands, its value, its two stop rules with their timing, and a reading that fails.
 
 #include "BusHarness.h"
+#include "BusLog.h"
 #include "ModuleSim.h"
 #include "ProbeThread.h"
 
@@ -13,24 +14,12 @@
 
 #include <atomic>
 #include <cmath>
-#include <limits>
 
 namespace {
 
 using namespace SimCodes;
 
 constexpr quint8 OutputCurrentReceiver = 4;
-
-// The command names of the frames, RStart and TDischarge included.
-QStringList names(const QList<SimFrame>& frames)
-{
-    QStringList words;
-    for (const SimFrame& frame : frames) {
-        const Exchange* exchange = SimCodes::exchange(quint8(frame.payload().at(0)));
-        words << (exchange != nullptr ? QLatin1String(exchange->name) : QStringLiteral("?"));
-    }
-    return words;
-}
 
 double timeOf(const QList<SimFrame>& frames, quint8 command)
 {
@@ -137,7 +126,7 @@ void RepeatedReadingTest::stopRules()
     for (int i = 0; i < acquisitions; ++i)
         expected << "RStart";
     expected << "TStop" << "TDischarge";
-    QCOMPARE(names(m_sim.received()).mid(1), expected);
+    QCOMPARE(BusLog::commandNames(m_sim.received()).mid(1), expected);
     QCOMPARE(m_sim.transmitter().count(Command::TSet), 1);
 }
 
@@ -160,7 +149,7 @@ void RepeatedReadingTest::durationCountsFromTheCall()
     const int readings = m_sim.acquisitions().size();
     QVERIFY2(readings >= 6 && readings <= 12, qPrintable(QString::number(readings)));
     // The discharge follows the stop, and the step returns 20 ms later at the earliest.
-    QCOMPARE(names(frames).mid(frames.size() - 2), (QStringList{"TStop", "TDischarge"}));
+    QCOMPARE(BusLog::commandNames(frames).mid(frames.size() - 2), (QStringList{"TStop", "TDischarge"}));
 }
 
 void RepeatedReadingTest::failedReadingLeavesTheTransmitterOn()

@@ -6,6 +6,7 @@
 #include "hardware/UsualThread.h"
 #include "records/LabReport.h"
 
+#include <QAtomicInt>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -54,6 +55,14 @@ protected:
     bool plus() const override { return m_plus; }
 };
 
+QAtomicInt s_warnings;
+
+void countWarnings(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type == QtWarningMsg)
+        s_warnings.ref();
+}
+
 bool finish(TestWorker& worker)
 {
     return QTest::qWaitFor([&] { return worker.isFinished(); }, 5000);
@@ -90,7 +99,7 @@ void WorkerFrameTest::outcomeFollowsTheErrorText()
     QSignalSpy errors(&good, &UsualThread::s_error);
     good.start();
     QVERIFY(finish(good));
-    QVERIFY(reports.wait(1000) || reports.count() == 1);
+    QVERIFY(reports.count() == 1 || reports.wait(1000));
     QCOMPARE(errors.count(), 0);
     QVERIFY(good.m_report.text().isNull()); // reset before the procedure
     QVERIFY(good.m_report.records().isEmpty());
@@ -101,7 +110,7 @@ void WorkerFrameTest::outcomeFollowsTheErrorText()
     QSignalSpy badReports(&bad, &UsualThread::s_report);
     bad.start();
     QVERIFY(finish(bad));
-    QVERIFY(badErrors.wait(1000) || badErrors.count() == 1);
+    QVERIFY(badErrors.count() == 1 || badErrors.wait(1000));
     QCOMPARE(badErrors.at(0).at(0).toString(), bad.m_failure);
     QCOMPARE(badReports.count(), 0);
 }
@@ -114,7 +123,7 @@ void WorkerFrameTest::failedCheckSkipsTheProcedure()
     QSignalSpy errors(&worker, &UsualThread::s_error);
     worker.start();
     QVERIFY(finish(worker));
-    QVERIFY(errors.wait(1000) || errors.count() == 1);
+    QVERIFY(errors.count() == 1 || errors.wait(1000));
     QVERIFY(!worker.m_procedureRan);
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Invalid task\nTestWorker::validateTask"));
     QCOMPARE(int(Hubs::instance()->hubs()), 1); // the two-hub rule ends with the run, valid or not
@@ -129,13 +138,19 @@ void WorkerFrameTest::failureWithoutTextIsWarned()
     QTest::ignoreMessage(QtWarningMsg, "TestWorker::run, !procedure(), m_error.isEmpty()");
     worker.start();
     QVERIFY(finish(worker));
-    QVERIFY(reports.wait(1000) || reports.count() == 1);
+    QVERIFY(reports.count() == 1 || reports.wait(1000));
 
-    // A failure with its text is no such case.
+    // A failure with its text is no such case. An unexpected warning does not fail a Qt 5 test, so they
+    // are counted.
     TestWorker failing;
     failing.m_failure = QStringLiteral("Device does not respond\nTestWorker::procedure");
+    s_warnings.storeRelaxed(0);
+    const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
     failing.start();
-    QVERIFY(finish(failing));
+    const bool finished = finish(failing);
+    qInstallMessageHandler(previous);
+    QVERIFY(finished);
+    QCOMPARE(s_warnings.loadRelaxed(), 0);
 }
 
 void WorkerFrameTest::noteIsClearedButForExercises()

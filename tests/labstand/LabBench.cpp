@@ -1,18 +1,25 @@
 #include "LabBench.h"
 
-#include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
-
-namespace {
-constexpr quint8 InitializeCode = 7;
-constexpr quint8 LabCode = 8;
-constexpr quint8 RecoveryIdentifier = 255;
-} // namespace
+#include "BusLog.h"
 
 LabTask LabFields::task(quint32 identifier) const
 {
     return LabTask(identifier, test, rowsRelays, rows, hub, hardwareIdentifier, firstRelay, lastRelay, cycles, pulse,
                    pause, samples, voltageIndex, convert, positive, plus);
+}
+
+LabFields fields(LabTask::Test test, const std::function<void(LabFields&)>& edit)
+{
+    LabFields f;
+    f.test = test;
+    if (edit)
+        edit(f);
+    return f;
+}
+
+QString labRefusal(const QString& diagnostic)
+{
+    return QStringLiteral("Invalid task\nLabThread::validateTask, test == ") + diagnostic;
 }
 
 bool LabBench::start()
@@ -32,40 +39,28 @@ bool LabBench::prepare(bool toolBoard, quint8 locale)
     m_echo.attach(sim());
     if (!m_bench.startServer(SystemBench::VirtualCan, toolBoard))
         return false;
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
-    sim().clear();
+    const bool initialized = m_bench.initialize(locale);
     m_echo.normal();
-    m_prepared = initialized != nullptr && initialized->code() == InitializeCode;
-    return m_prepared;
+    return initialized;
 }
 
 void LabBench::reset()
 {
-    m_prepared = false;
     m_bench.stopServer();
 }
 
 std::unique_ptr<Report> LabBench::run(const LabTask& task, QString* error, int timeout)
 {
-    std::unique_ptr<Report> report = m_bench.answer(task, timeout);
-    if (report != nullptr && report->code() == LabCode)
-        return report;
-    if (error != nullptr) {
-        const auto* errorReport = reportAs<ErrorReport>(report);
-        *error = errorReport != nullptr ? errorReport->errorString() : QStringLiteral("no answer");
-    }
-    return nullptr;
+    return m_bench.answerAs<LabReport>(task, timeout, error);
 }
 
 QList<SimFrame> LabBench::workerFrames(int frameId, int code)
 {
     QList<SimFrame> frames;
     for (const SimFrame& frame : m_bench.sim().received()) {
-        const QByteArray payload = frame.frame.payload();
+        const QByteArray payload = frame.payload();
         // The recovery stops the receivers, which no laboratory test does.
-        const bool broadcast = frame.frameId() == SimCodes::Identifier::Broadcast;
-        if (payload.isEmpty() || (!broadcast && payload.size() >= 2 && quint8(payload.at(1)) == RecoveryIdentifier)
-            || (broadcast && quint8(payload.at(0)) == SimCodes::Command::RStop))
+        if (payload.isEmpty() || BusLog::isRecovery(frame))
             continue;
         if ((frameId >= 0 && int(frame.frameId()) != frameId) || (code >= 0 && quint8(payload.at(0)) != code))
             continue;

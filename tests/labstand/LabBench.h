@@ -12,6 +12,7 @@
 
 #include <QMetaType>
 
+#include <functional>
 #include <memory>
 
 // The fields of a laboratory task, with values that pass every rule; a test changes what it needs.
@@ -38,6 +39,12 @@ struct LabFields
 
 Q_DECLARE_METATYPE(LabFields)
 
+// The fields of a task of that test, as edit changes them.
+LabFields fields(LabTask::Test test, const std::function<void(LabFields&)>& edit = {});
+
+// The laboratory worker's refusal: the diagnostic follows "test == ".
+QString labRefusal(const QString& diagnostic);
+
 // The laboratory report of an answer, or null for any other.
 inline const LabReport* lab(const std::unique_ptr<Report>& report)
 {
@@ -52,8 +59,6 @@ public:
     // A fresh server on the healthy laboratory, initialised in English (locale 0) or Russian (1).
     bool prepare(bool toolBoard = false, quint8 locale = 0);
     void reset();
-    // Whether a server has been prepared since the last reset.
-    bool prepared() const { return m_prepared; }
 
     ModuleSim& sim() { return m_bench.sim(); }
     SimLab& lab() { return m_lab; }
@@ -71,5 +76,8 @@ private:
     SystemBench m_bench;
     SimLab m_lab;
     SimEcho m_echo;
-    bool m_prepared = false;
 };
+
+// What a test row makes the laboratory do before its task.
+using LabSetup = std::function<void(LabBench&)>;
+Q_DECLARE_METATYPE(LabSetup)

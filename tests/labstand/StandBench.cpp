@@ -2,13 +2,9 @@
 
 #include "BusLog.h"
 
-#include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
 
 namespace {
 
-constexpr quint8 InitializeCode = 7;
-constexpr quint8 StandCode = 14;
 constexpr quint8 OutputCurrentReceiver = 4;
 constexpr quint8 Transmitter = 1;
 constexpr quint8 Broadcast = 255;
@@ -17,15 +13,25 @@ QString line(const SimFrame& frame)
 {
     const QByteArray payload = frame.payload();
     const SimCodes::Exchange* exchange = payload.isEmpty() ? nullptr : SimCodes::exchange(quint8(payload.at(0)));
-    QStringList words{QString::number(frame.frameId())};
-    words.append(exchange != nullptr ? QString::fromLatin1(exchange->name) : QStringLiteral("?"));
-    const int first = exchange == nullptr ? 1 : exchange->identified ? 2 : 1;
+    QStringList words{QString::number(frame.frameId()), BusLog::commandName(frame)};
+    const int first = exchange != nullptr && exchange->identified ? 2 : 1;
     for (int i = first; i < payload.size(); ++i)
         words.append(QString::number(quint8(payload.at(i))));
     return words.join(QLatin1Char(' '));
 }
 
 } // namespace
+
+StandTask StandBench::task(StandTask::Test test, quint8 firstRelay, quint8 lastRelay, quint8 rows, quint16 time,
+                           quint16 cycles)
+{
+    return StandTask(7, test, Module, firstRelay, lastRelay, rows, time, cycles, false);
+}
+
+QString StandBench::refusal(const QString& diagnostic)
+{
+    return QStringLiteral("Invalid task\nStandThread::validateTask, ") + diagnostic;
+}
 
 bool StandBench::start(bool toolBoard)
 {
@@ -51,23 +57,12 @@ bool StandBench::prepare(float currentFactor, quint8 locale)
 {
     sim().receiver(OutputCurrentReceiver).setFactor(currentFactor);
     m_stand.setFactor(OutputCurrentReceiver, currentFactor);
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, locale, false, {}));
-    sim().clear();
-    if (const auto* error = reportAs<ErrorReport>(initialized))
-        qWarning("initialisation failed: %s", qPrintable(error->errorString()));
-    return initialized != nullptr && initialized->code() == InitializeCode;
+    return m_bench.initialize(locale);
 }
 
 std::unique_ptr<StandReport> StandBench::run(const StandTask& task, QString* error)
 {
-    std::unique_ptr<Report> report = m_bench.answer(task, 30000);
-    if (error != nullptr) {
-        const auto* errorReport = reportAs<ErrorReport>(report);
-        *error = errorReport != nullptr ? errorReport->errorString() : QString();
-    }
-    if (report == nullptr || report->code() != StandCode)
-        return nullptr;
-    return std::unique_ptr<StandReport>(static_cast<StandReport*>(report.release()));
+    return m_bench.answerAs<StandReport>(task, 30000, error);
 }
 
 QSet<quint8> StandBench::storyModules()

@@ -9,16 +9,25 @@
 #include "records/StandReport.h"
 #include "records/StandTask.h"
 
+#include <QMetaType>
 #include <QSet>
 #include <QStringList>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(StandTask)
 
 class StandBench
 {
 public:
     // The module under test, in the slot of the main unit's first switch.
     static constexpr quint8 Module = 2;
+
+    // A task to the module under test, with identifier 7.
+    static StandTask task(StandTask::Test test, quint8 firstRelay, quint8 lastRelay, quint8 rows, quint16 time,
+                          quint16 cycles = 1);
+    // The stand worker's refusal with that diagnostic.
+    static QString refusal(const QString& diagnostic);
 
     // The simulator, then the server; toolBoard puts the tool board's marker file beside the server.
     bool start(bool toolBoard = false);

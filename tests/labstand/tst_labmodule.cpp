@@ -10,14 +10,6 @@ namespace {
 using Test = LabTask::Test;
 namespace Command = SimCodes::Command;
 
-LabFields fields(Test test, const std::function<void(LabFields&)>& edit)
-{
-    LabFields f;
-    f.test = test;
-    edit(f);
-    return f;
-}
-
 } // namespace
 
 class LabModuleTest : public QObject

@@ -10,7 +10,6 @@ namespace {
 
 using Test = LabTask::Test;
 namespace Command = SimCodes::Command;
-using Setup = std::function<void(LabBench&)>;
 
 LabFields fields(Test test, quint16 voltageIndex)
 {
@@ -49,8 +48,6 @@ QString polarityLines(const QSet<int>& reversed)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
-
 class LabReceiverTest : public QObject
 {
     Q_OBJECT
@@ -85,25 +82,25 @@ void LabReceiverTest::cleanup()
 void LabReceiverTest::verdicts_data()
 {
     QTest::addColumn<LabFields>("task");
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<LabSetup>("setup");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
 
     // The fixture drives 50 mA through 10 kohm, 47 of them the reference: 2350 mV across it.
     LabFields calibration = fields(Test(12), 2047);
     calibration.samples = 2;
-    QTest::newRow("12 calibrated") << calibration << Setup([](LabBench&) {}) << true
+    QTest::newRow("12 calibrated") << calibration << LabSetup([](LabBench&) {}) << true
                                    << QStringLiteral("OK") + calibrationLines({}, {});
     // Channel 5 (receiver 9) reads the reference as 47.4, 47.5 and 46.6 ohms.
-    QTest::newRow("12 at 47.4 ohms") << calibration << Setup([](LabBench& b) { b.lab().setGain(9, 47.4 / 47.0); })
+    QTest::newRow("12 at 47.4 ohms") << calibration << LabSetup([](LabBench& b) { b.lab().setGain(9, 47.4 / 47.0); })
                                      << true << QStringLiteral("OK") + calibrationLines({{5, QStringLiteral("0.9")}}, {});
-    QTest::newRow("12 at 47.5 ohms") << calibration << Setup([](LabBench& b) { b.lab().setGain(9, 47.5 / 47.0); })
+    QTest::newRow("12 at 47.5 ohms") << calibration << LabSetup([](LabBench& b) { b.lab().setGain(9, 47.5 / 47.0); })
                                      << false
                                      << QStringLiteral("FAIL") + calibrationLines({{5, QStringLiteral("1.1")}}, {5});
-    QTest::newRow("12 at 46.6 ohms") << calibration << Setup([](LabBench& b) { b.lab().setGain(9, 46.6 / 47.0); })
+    QTest::newRow("12 at 46.6 ohms") << calibration << LabSetup([](LabBench& b) { b.lab().setGain(9, 46.6 / 47.0); })
                                      << true << QStringLiteral("OK") + calibrationLines({{5, QStringLiteral("-0.9")}}, {});
     // A reversed receiver still reads the reference's size.
-    QTest::newRow("12 reversed channel") << calibration << Setup([](LabBench& b) { b.lab().reverse(6); }) << true
+    QTest::newRow("12 reversed channel") << calibration << LabSetup([](LabBench& b) { b.lab().reverse(6); }) << true
                                          << QStringLiteral("OK") + calibrationLines({}, {});
     // No signal at all gives no number on any channel, and no pass.
     QMap<int, QString> noNumber;
@@ -112,19 +109,19 @@ void LabReceiverTest::verdicts_data()
         noNumber.insert(channel, QStringLiteral("nan"));
         all.insert(channel);
     }
-    QTest::newRow("12 without signal") << fields(Test(12), 0) << Setup([](LabBench&) {}) << false
+    QTest::newRow("12 without signal") << fields(Test(12), 0) << LabSetup([](LabBench&) {}) << false
                                        << QStringLiteral("FAIL") + calibrationLines(noNumber, all);
 
-    QTest::newRow("13 healthy") << fields(Test(13), 102) << Setup([](LabBench&) {}) << true
+    QTest::newRow("13 healthy") << fields(Test(13), 102) << LabSetup([](LabBench&) {}) << true
                                 << QStringLiteral("OK") + polarityLines({});
-    QTest::newRow("13 reversed receiver") << fields(Test(13), 102) << Setup([](LabBench& b) { b.lab().reverse(9); })
+    QTest::newRow("13 reversed receiver") << fields(Test(13), 102) << LabSetup([](LabBench& b) { b.lab().reverse(9); })
                                           << false << QStringLiteral("FAIL") + polarityLines({5});
 }
 
 void LabReceiverTest::verdicts()
 {
     QFETCH(LabFields, task);
-    QFETCH(Setup, setup);
+    QFETCH(LabSetup, setup);
     QFETCH(bool, ok);
     QFETCH(QString, text);
     QVERIFY(m_bench.prepare());

@@ -10,7 +10,6 @@ namespace {
 
 using Test = LabTask::Test;
 namespace Command = SimCodes::Command;
-using Setup = std::function<void(LabBench&)>;
 
 LabFields fields(Test test, quint8 first, quint8 last)
 {
@@ -45,8 +44,6 @@ QList<QPair<int, int>> lastCommands(const QList<SimFrame>& frames, int count)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Setup)
 
 class LabSwitchTest : public QObject
 {
@@ -83,15 +80,15 @@ void LabSwitchTest::verdicts_data()
 {
     QTest::addColumn<LabFields>("task");
     QTest::addColumn<int>("locale");
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<LabSetup>("setup");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
 
-    const Setup healthy = [](LabBench&) {};
+    const LabSetup healthy = [](LabBench&) {};
     LabFields insulation = fields(Test(5), 10, 12);
     insulation.voltageIndex = 2047;
     QTest::newRow("5 insulated") << insulation << 0 << healthy << true << QStringLiteral("OK");
-    QTest::newRow("5 leaky pair") << insulation << 0 << Setup([](LabBench& b) { b.lab().leak(0, 12, 10, 250000); })
+    QTest::newRow("5 leaky pair") << insulation << 0 << LabSetup([](LabBench& b) { b.lab().leak(0, 12, 10, 250000); })
                                   << false << QStringLiteral("FAIL\nRelays: 10 - 12, Resistance: 250.000 kOhm [FAIL]");
     // Without a test voltage nothing is proven: no current gives no number, which is no pass.
     LabFields noVoltage = insulation;
@@ -101,25 +98,25 @@ void LabSwitchTest::verdicts_data()
         << QStringLiteral("FAIL\nRelays: 10 - 11, Resistance: nan kOhm [FAIL]\nRelays: 10 - 12, Resistance: nan kOhm [FAIL]"
                           "\nRelays: 11 - 12, Resistance: nan kOhm [FAIL]");
 
-    const Setup loop = [](LabBench& b) { b.lab().setLoop(0, 0, 5); };
+    const LabSetup loop = [](LabBench& b) { b.lab().setLoop(0, 0, 5); };
     QTest::newRow("6 whole cable") << fields(Test(6), 0, 5) << 0 << loop << true
                                    << QStringLiteral("OK\nRelays: 0 - 1 / 3 - 4, Input voltage: 20000.000 mV [OK]"
                                                      "\nRelays: 1 - 2 / 4 - 5, Input voltage: 20000.000 mV [OK]");
     QTest::newRow("6 open relay") << fields(Test(6), 0, 5) << 0
-                                  << Setup([](LabBench& b) { b.lab().setLoop(0, 0, 5).openRelay(0, 3, 1); }) << false
+                                  << LabSetup([](LabBench& b) { b.lab().setLoop(0, 0, 5).openRelay(0, 3, 1); }) << false
                                   << QStringLiteral("FAIL\nRelays: 0 - 1 / 3 - 4, Input voltage: 0.000 mV [FAIL]"
                                                     "\nRelays: 1 - 2 / 4 - 5, Input voltage: 20000.000 mV [OK]");
     // 20000 mV is seen, anything below is not; counts of 1/128 mV.
     QTest::newRow("6 just below") << fields(Test(6), 0, 3) << 0
-                                  << Setup([](LabBench& b) { b.sim().receiver(5).setSample(2559998); }) << false
+                                  << LabSetup([](LabBench& b) { b.sim().receiver(5).setSample(2559998); }) << false
                                   << QStringLiteral("FAIL\nRelays: 0 - 1 / 2 - 3, Input voltage: 19999.984 mV [FAIL]");
     QTest::newRow("6 just seen") << fields(Test(6), 0, 3) << 0
-                                 << Setup([](LabBench& b) { b.sim().receiver(5).setSample(2560000); }) << true
+                                 << LabSetup([](LabBench& b) { b.sim().receiver(5).setSample(2560000); }) << true
                                  << QStringLiteral("OK\nRelays: 0 - 1 / 2 - 3, Input voltage: 20000.000 mV [OK]");
     QTest::newRow("6 two relays") << fields(Test(6), 10, 11) << 0 << healthy << true << QStringLiteral("OK");
 
     QTest::newRow("9 healthy") << fields(Test(9), 0, 1) << 0 << healthy << true << QStringLiteral("OK");
-    const Setup crossed = [](LabBench& b) { b.lab().crossRows(0, 2, 4); };
+    const LabSetup crossed = [](LabBench& b) { b.lab().crossRows(0, 2, 4); };
     const QString crossedText = QStringLiteral("FAIL\nCycle: 1\nDirection: forward\nRelays: 0 - 1\nRow: 2")
         + receiverLines({4}, {2, 4});
     QTest::newRow("9 crossed rows") << fields(Test(9), 0, 1) << 0 << crossed << false << crossedText;
@@ -128,13 +125,13 @@ void LabSwitchTest::verdicts_data()
         << QString::fromUtf8("ОТКАЗ\nЦикл: 1\nНаправление: вперёд\nРеле: 0 - 1\nЛиния: 2") + receiverLines({4}, {2, 4}, true);
     // Relay 0 misses row 5: with it on all rows, row 5 lacks it when the other relay joins there.
     QTest::newRow("9 relay misses a row") << fields(Test(9), 0, 1) << 0
-                                << Setup([](LabBench& b) { b.lab().openRelay(0, 0, 5); }) << false
+                                << LabSetup([](LabBench& b) { b.lab().openRelay(0, 0, 5); }) << false
                                 << QStringLiteral("FAIL\nCycle: 1\nDirection: forward\nRelays: 0 - 1\nRow: 5")
                                        + receiverLines({}, {5});
 
     QTest::newRow("11 healthy") << fields(Test(11), 0, 2) << 0 << healthy << true << QStringLiteral("OK");
     QTest::newRow("11 open relay") << fields(Test(11), 0, 2) << 0
-                                   << Setup([](LabBench& b) { b.lab().openRelay(0, 2, 3); }) << false
+                                   << LabSetup([](LabBench& b) { b.lab().openRelay(0, 2, 3); }) << false
                                    << QStringLiteral("FAIL\nCycle: 1\nDirection: forward\nRelays: 1 - 2")
                                           + receiverLines({1, 2, 4, 5, 6}, {3});
 }
@@ -143,7 +140,7 @@ void LabSwitchTest::verdicts()
 {
     QFETCH(LabFields, task);
     QFETCH(int, locale);
-    QFETCH(Setup, setup);
+    QFETCH(LabSetup, setup);
     QFETCH(bool, ok);
     QFETCH(QString, text);
     QVERIFY(m_bench.prepare(false, quint8(locale)));

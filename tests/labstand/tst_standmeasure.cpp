@@ -66,7 +66,6 @@ private slots:
     void insulationLostSample();
 
 private:
-
     StandBench m_bench;
 };
 

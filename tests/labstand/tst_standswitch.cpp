@@ -50,7 +50,6 @@ using Fault = std::function<void(SimStand&)>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(StandTask)
 Q_DECLARE_METATYPE(Fault)
 
 class StandSwitchTest : public QObject
@@ -73,7 +72,7 @@ private slots:
     void russian();
 
 private:
-    // The gaps between the arrival of each frame that starts with the first text and the next frame.
+    // The gaps within each reading of the test just run, and after its resets.
     void checkReadingDelays();
 
     StandBench m_bench;

@@ -2,7 +2,37 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace BusLog {
+
+bool isRecovery(const SimFrame& frame)
+{
+    const QByteArray data = frame.payload();
+    if (frame.frameId() == SimCodes::Identifier::Broadcast)
+        return data == QByteArray(1, char(SimCodes::Command::RStop));
+    return data.size() >= 2 && quint8(data.at(1)) == RecoveryIdentifier;
+}
+
+bool recoveryOnly(const QList<SimFrame>& frames)
+{
+    return std::all_of(frames.cbegin(), frames.cend(), isRecovery);
+}
+
+QString commandName(const SimFrame& frame)
+{
+    const QByteArray data = frame.payload();
+    const SimCodes::Exchange* exchange = data.isEmpty() ? nullptr : SimCodes::exchange(quint8(data.at(0)));
+    return exchange != nullptr ? QLatin1String(exchange->name) : QStringLiteral("?");
+}
+
+QStringList commandNames(const QList<SimFrame>& frames)
+{
+    QStringList names;
+    for (const SimFrame& frame : frames)
+        names.append(commandName(frame));
+    return names;
+}
 
 QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code)
 {

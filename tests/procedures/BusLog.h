@@ -13,6 +13,15 @@ namespace BusLog {
 // The command identifier of every recovery command.
 constexpr quint8 RecoveryIdentifier = 255;
 
+// Whether the recovery sent the frame: a command with the recovery's identifier, or the receivers' stop
+// broadcast, which carries no command identifier.
+bool isRecovery(const SimFrame& frame);
+// Whether the recovery sent every frame.
+bool recoveryOnly(const QList<SimFrame>& frames);
+// The name of the frame's command ("TSet"), or "?" for a code no command has.
+QString commandName(const SimFrame& frame);
+// The command names of the frames, one per frame.
+QStringList commandNames(const QList<SimFrame>& frames);
 // Frames to that identifier (hub * 100 + module) with that command code, oldest first.
 QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code);
 // Every frame before the first of a recovery, oldest first.

@@ -1,31 +1,16 @@
 // The service workers in this process, without a bus, where only their frame shows: the transmitter
 // exercises keep the note of the task before, every other worker starts without it.
 
+#include "WorkerRun.h"
+
 #include "hardware/NoteBook.h"
 #include "procedures/EngineThread.h"
 #include "procedures/FindThread.h"
 #include "procedures/HubsThread.h"
-#include "records/Report.h"
 
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// Runs a worker whose task is refused, so that nothing goes to the bus; gives its error text.
-QString refusedRun(UsualThread& worker)
-{
-    QString error;
-    QObject::connect(
-        &worker, &UsualThread::s_error, &worker, [&error](const QString& text) { error = text; },
-        Qt::DirectConnection);
-    worker.start();
-    worker.wait();
-    return error;
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(std::shared_ptr<UsualThread>)
 
@@ -64,7 +49,9 @@ void ServiceThreadsTest::noteKeptByTheExercisesOnly()
     QFETCH(QString, error);
 
     NoteBook::instance()->setNote(QStringLiteral("A - B: 1 - 4"));
-    QCOMPARE(refusedRun(*worker), error);
+    WorkerRun run;
+    QVERIFY(run.finish(*worker));
+    QCOMPARE(run.error, error);
     QCOMPARE(NoteBook::instance()->note(), note);
 }
 

@@ -1,6 +1,7 @@
 // The settings worker in this process, without a bus: a passing task stores all twelve values exactly,
 // a refused one stores none of them.
 
+#include "TaskSamples.h"
 #include "WorkerRun.h"
 
 #include "hardware/Settings.h"
@@ -14,32 +15,11 @@
 
 namespace {
 
-struct Values
-{
-    float coefficientOfVariation;
-    float maximumOutputPower;
-    quint8 maximumStackings;
-    quint8 minimumStackings;
-    float outputVoltage;
-    quint16 pauseDelay;
-    quint16 pauseSamples;
-    quint16 pulseDelay;
-    quint16 pulseSamples;
-    quint16 selfPotentialSamples;
-    bool sixtySamplesPerSecond;
-    bool tempest;
-};
+using TaskSamples::Values;
 
 // Every value differs from the defaults and from the other set.
 constexpr Values First{2.5f, 1.5e8f, 9, 4, 250000.5f, 25, 0, 45, 500, 1, true, false};
 constexpr Values Second{0.75f, 3.0e7f, 253, 253, 1.25f, 60000, 500, 40, 1, 500, false, false};
-
-SettingsTask task(quint32 identifier, const Values& v)
-{
-    return SettingsTask(identifier, v.coefficientOfVariation, v.maximumOutputPower, v.maximumStackings,
-                        v.minimumStackings, v.outputVoltage, v.pauseDelay, v.pauseSamples, v.pulseDelay,
-                        v.pulseSamples, v.selfPotentialSamples, v.sixtySamplesPerSecond, v.tempest);
-}
 
 Values stored()
 {
@@ -75,8 +55,6 @@ WorkerRun run(const SettingsTask& settingsTask)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Values)
-
 class SettingsThreadTest : public QObject
 {
     Q_OBJECT
@@ -90,7 +68,7 @@ private slots:
 void SettingsThreadTest::storesEveryValue()
 {
     for (const Values& values : {First, Second}) {
-        const WorkerRun outcome = run(task(77, values));
+        const WorkerRun outcome = run(TaskSamples::settingsTask(77, values));
         QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
         QVERIFY(outcome.reported);
         QCOMPARE(outcome.identifier, 77u);
@@ -127,8 +105,8 @@ void SettingsThreadTest::refusedTaskStoresNothing()
     QFETCH(Values, values);
     QFETCH(QString, diagnostic);
 
-    QVERIFY(run(task(1, First)).reported);
-    const WorkerRun outcome = run(task(2, values));
+    QVERIFY(run(TaskSamples::settingsTask(1, First)).reported);
+    const WorkerRun outcome = run(TaskSamples::settingsTask(2, values));
     QVERIFY(!outcome.reported);
     QCOMPARE(outcome.error, QStringLiteral("Invalid task\n") + diagnostic);
     QVERIFY(same(stored(), First));

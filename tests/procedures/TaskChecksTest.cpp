@@ -74,19 +74,7 @@ private slots:
     void resistanceRules();
     void hiddenRules_data();
     void hiddenRules();
-
-private:
-    // The worker refuses the task with the text and reports nothing.
-    void refused(UsualThread&& worker, const QString& text);
 };
-
-void TaskChecksTest::refused(UsualThread&& worker, const QString& text)
-{
-    WorkerRun run;
-    QVERIFY(run.finish(worker));
-    QCOMPARE(run.error, text);
-    QVERIFY(!run.reported);
-}
 
 void TaskChecksTest::commandChecks_data()
 {
@@ -251,7 +239,7 @@ void TaskChecksTest::commandChecks()
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, parameters);
     QFETCH(QString, error);
-    refused(CommandThread(CommandTask(0xfffffffe, command, parameters, 0), nullptr), error);
+    WorkerRun::checkRefused(CommandThread(CommandTask(0xfffffffe, command, parameters, 0), nullptr), error);
 }
 
 // Every name of the table with parameter blocks of random bytes, from too short to too long: each run
@@ -360,7 +348,7 @@ void TaskChecksTest::eriRules()
 {
     QFETCH(EriTask, task);
     QFETCH(QString, text);
-    refused(EriThread(task, nullptr), text);
+    WorkerRun::checkRefused(EriThread(task, nullptr), text);
 }
 
 void TaskChecksTest::spRules_data()
@@ -398,7 +386,7 @@ void TaskChecksTest::spRules()
 {
     QFETCH(SpTask, task);
     QFETCH(QString, text);
-    refused(SpThread(task, nullptr), text);
+    WorkerRun::checkRefused(SpThread(task, nullptr), text);
 }
 
 void TaskChecksTest::settingsRules_data()
@@ -539,7 +527,7 @@ void TaskChecksTest::resistanceRules()
 {
     QFETCH(ResistanceTask, task);
     QFETCH(QString, text);
-    refused(ResistanceThread(task, nullptr), text);
+    WorkerRun::checkRefused(ResistanceThread(task, nullptr), text);
 }
 
 void TaskChecksTest::hiddenRules_data()
@@ -591,7 +579,7 @@ void TaskChecksTest::hiddenRules()
 {
     QFETCH(HiddenTask, task);
     QFETCH(QString, text);
-    refused(HiddenThread(task, nullptr), text);
+    WorkerRun::checkRefused(HiddenThread(task, nullptr), text);
 }
 
 QTEST_GUILESS_MAIN(TaskChecksTest)

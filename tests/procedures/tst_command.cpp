@@ -13,10 +13,6 @@
 
 #include <functional>
 
-// What a test row makes the simulated modules do before its task.
-using SimScript = std::function<void(ModuleSim& sim)>;
-Q_DECLARE_METATYPE(SimScript)
-
 namespace {
 
 const SimScript nothing = [](ModuleSim&) {};

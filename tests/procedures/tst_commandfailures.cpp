@@ -16,10 +16,6 @@
 
 #include <functional>
 
-// What a test row makes the simulated modules do before its task.
-using SimScript = std::function<void(ModuleSim& sim)>;
-Q_DECLARE_METATYPE(SimScript)
-
 namespace {
 
 const QString RecoveryStop = QStringLiteral("1: 24 ff");

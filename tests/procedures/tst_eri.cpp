@@ -10,7 +10,6 @@
 #include "records/EriReport.h"
 #include "records/EriTask.h"
 #include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
 #include "records/SettingsTask.h"
 
 #include <QTest>
@@ -23,8 +22,6 @@ using Electrodes = QPair<HubElectrode, HubElectrode>;
 using Channels = QMap<quint8, Electrodes>;
 
 constexpr quint8 CurrentReceiver = 4;
-constexpr quint8 EriCode = 3;
-constexpr quint8 InitializeCode = 7;
 constexpr quint8 SettingsCode = 11;
 // Samples in µA and in units of 10 µV: fine enough for the arithmetic, wide enough for 1800 mA and 20 V.
 constexpr float CurrentFactor = 0.001f;
@@ -134,23 +131,16 @@ void EriTest::cleanup()
 
 bool EriTest::prepare(const Values& values)
 {
-    // The initialisation reads the receivers' factors, which every converted sample needs.
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
+    if (!m_bench.initialize())
+        return false;
     const std::unique_ptr<Report> set = m_bench.answer(settings(values));
     m_bench.sim().clear();
-    return initialized != nullptr && initialized->code() == InitializeCode && set != nullptr
-        && set->code() == SettingsCode;
+    return set != nullptr && set->code() == SettingsCode;
 }
 
 std::unique_ptr<EriReport> EriTest::measure(const EriTask& task)
 {
-    std::unique_ptr<Report> report = m_bench.answer(task, 60000);
-    if (report == nullptr || report->code() != EriCode) {
-        const auto* error = reportAs<ErrorReport>(report);
-        qWarning("%s", error != nullptr ? qPrintable(error->errorString()) : "no report");
-        return nullptr;
-    }
-    return std::unique_ptr<EriReport>(static_cast<EriReport*>(report.release()));
+    return m_bench.answerAs<EriReport>(task, 60000);
 }
 
 int EriTest::commands(quint8 code)

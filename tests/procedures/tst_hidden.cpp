@@ -9,10 +9,8 @@
 #include "SimGround.h"
 
 #include "hardware/Assistant.h"
-#include "records/ErrorReport.h"
 #include "records/HiddenReport.h"
 #include "records/HiddenTask.h"
-#include "records/InitializeTask.h"
 #include "records/ResistanceTask.h"
 
 #include <QTest>
@@ -24,9 +22,6 @@ namespace {
 
 constexpr quint8 CurrentReceiver = 4;
 constexpr quint8 ChannelZeroReceiver = 5;
-constexpr quint8 InitializeCode = 7;
-constexpr quint8 HiddenCode = 13;
-constexpr quint8 RecoveryIdentifier = 255;
 // The closed mode reads mA in units of 0.1 µA and mV in units of 1 µV, up to 8388 mV; the open mode reads
 // the bridge's mV in units of 10 µV.
 constexpr float ClosedCurrentFactor = 0.0001f;
@@ -43,12 +38,6 @@ HiddenTask closed(quint8 a, quint8 b, float outputVoltage, bool plus = false)
 HiddenTask open(float outputVoltage, float bridge, float target, quint16 duration, quint16 samples = 1)
 {
     return HiddenTask(13, true, false, 3, 8, duration, samples, outputVoltage, bridge, target);
-}
-
-QString commandName(const SimFrame& frame)
-{
-    const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(frame.payload().at(0)));
-    return exchange != nullptr ? QLatin1String(exchange->name) : QStringLiteral("?");
 }
 
 bool near(double actual, double expected, double relative)
@@ -111,21 +100,13 @@ bool HiddenTest::prepare(float currentFactor, float voltageFactor)
     m_ground.setFactor(CurrentReceiver, currentFactor).setFactor(ChannelZeroReceiver, voltageFactor);
     m_bench.sim().receiver(CurrentReceiver).setFactor(currentFactor);
     m_bench.sim().receiver(ChannelZeroReceiver).setFactor(voltageFactor);
-    // The initialisation reads the receivers' factors, which every converted sample needs.
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
-    m_bench.sim().clear();
-    return initialized != nullptr && initialized->code() == InitializeCode;
+    return m_bench.initialize();
 }
 
 float HiddenTest::measure(const HiddenTask& task)
 {
-    const std::unique_ptr<Report> report = m_bench.answer(task);
-    if (report == nullptr || report->code() != HiddenCode) {
-        const auto* error = reportAs<ErrorReport>(report);
-        qWarning("%s", error != nullptr ? qPrintable(error->errorString()) : "no report");
-        return -1.0f;
-    }
-    return reportAs<HiddenReport>(report)->resistance();
+    const std::unique_ptr<HiddenReport> report = m_bench.answerAs<HiddenReport>(task);
+    return report != nullptr ? report->resistance() : -1.0f;
 }
 
 QStringList HiddenTest::commandsTo(quint32 frameId)
@@ -133,7 +114,7 @@ QStringList HiddenTest::commandsTo(quint32 frameId)
     QStringList names;
     for (const SimFrame& frame : m_bench.sim().received()) {
         if (frame.frameId() == frameId)
-            names << commandName(frame);
+            names << BusLog::commandName(frame);
     }
     return names;
 }
@@ -176,7 +157,7 @@ void HiddenTest::closedMode()
     QCOMPARE(acquisitions.first().samples, quint16(3));
     QStringList configured;
     for (const SimFrame& frame : m_bench.sim().received()) {
-        if (commandName(frame) == QLatin1String("SCfg"))
+        if (BusLog::commandName(frame) == QLatin1String("SCfg"))
             configured << QStringLiteral("%1 %2").arg(int(frame.payload().at(2))).arg(int(frame.payload().at(3)));
     }
     QCOMPARE(configured, (QStringList{QStringLiteral("0 %1").arg(a), QStringLiteral("0 %1").arg(b),
@@ -212,15 +193,7 @@ void HiddenTest::closedModeWithoutCurrent()
     QCOMPARE(BusLog::voltageIndexes(m_bench.sim()), QList<int>{index});
     QCOMPARE(m_bench.sim().transmitter().count(SimCodes::Command::TBA), 1);
     // The recovery follows the error.
-    QVERIFY(QTest::qWaitFor(
-        [this] {
-            for (const SimFrame& frame : m_bench.sim().received()) {
-                if (frame.payload().size() >= 2 && quint8(frame.payload().at(1)) == RecoveryIdentifier)
-                    return true;
-            }
-            return false;
-        },
-        3000));
+    QVERIFY(m_bench.waitForRecovery(3000));
 }
 
 void HiddenTest::openMode_data()
@@ -258,9 +231,9 @@ void HiddenTest::openMode()
     double lastDischarge = 0;
     double firstFinalReset = 0;
     for (const SimFrame& frame : frames) {
-        if (commandName(frame) == QLatin1String("TDischarge"))
+        if (BusLog::commandName(frame) == QLatin1String("TDischarge"))
             lastDischarge = frame.time;
-        if (commandName(frame) == QLatin1String("SReset") && firstFinalReset <= lastDischarge)
+        if (BusLog::commandName(frame) == QLatin1String("SReset") && firstFinalReset <= lastDischarge)
             firstFinalReset = frame.time;
     }
     QVERIFY(firstFinalReset - lastDischarge >= 19.5);
@@ -319,9 +292,9 @@ void HiddenTest::stopAtTheDuration()
     double set = -1;
     double stop = -1;
     for (const SimFrame& frame : frames) {
-        if (commandName(frame) == QLatin1String("TSet"))
+        if (BusLog::commandName(frame) == QLatin1String("TSet"))
             set = frame.time;
-        if (commandName(frame) == QLatin1String("TStop"))
+        if (BusLog::commandName(frame) == QLatin1String("TStop"))
             stop = frame.time;
     }
     QVERIFY2(stop - set >= duration - 1.0, qPrintable(QString::number(stop - set)));

@@ -3,11 +3,11 @@
 // pair resistance as the result, the electrode without contact, the commands and pauses of one pair, a
 // failure message while a pair carries current, and the supply check in the worker's own words.
 
+#include "BusLog.h"
 #include "SystemBench.h"
 #include "SimGround.h"
 
 #include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
 #include "records/ResistanceReport.h"
 #include "records/ResistanceTask.h"
 
@@ -22,17 +22,10 @@ using Pairs = QList<QPair<int, int>>;
 using Contacts = QMap<int, double>;
 
 constexpr quint8 CurrentReceiver = 4;
-constexpr quint8 InitializeCode = 7;
 constexpr quint8 ResistanceCode = 9;
 // Samples in units of 0.1 µA: the test pulse's few mA to five significant digits and more.
 constexpr float CurrentFactor = 0.0001f;
 constexpr double ContactResistance = 2000.0;
-
-QString commandName(const SimFrame& frame)
-{
-    const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(frame.payload().at(0)));
-    return exchange != nullptr ? QLatin1String(exchange->name) : QStringLiteral("?");
-}
 
 } // namespace
 
@@ -56,7 +49,6 @@ private slots:
     void supplyCheck();
 
 private:
-    bool prepare();
     // The relays put on line 0, two by two.
     Pairs switchedPairs();
 
@@ -84,14 +76,6 @@ void ResistanceTest::init()
 void ResistanceTest::cleanup()
 {
     m_bench.stopServer();
-}
-
-bool ResistanceTest::prepare()
-{
-    // The initialisation reads the receivers' factors, which every converted sample needs.
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
-    m_bench.sim().clear();
-    return initialized != nullptr && initialized->code() == InitializeCode;
 }
 
 Pairs ResistanceTest::switchedPairs()
@@ -137,7 +121,7 @@ void ResistanceTest::pairs()
     QFETCH(Contacts, contacts);
     for (auto contact = contacts.cbegin(); contact != contacts.cend(); ++contact)
         m_ground.setContactResistance(0, quint8(contact.key()), contact.value());
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
 
     const std::unique_ptr<Report> report = m_bench.answer(ResistanceTask(9, HubElectrode(0, electrode)));
     QVERIFY(report != nullptr);
@@ -163,7 +147,7 @@ void ResistanceTest::noContact()
 {
     // Electrode 30 has no contact at all: no pair carries current, and the report holds the largest float.
     m_ground.setContactResistance(0, 30, std::numeric_limits<double>::infinity());
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     const std::unique_ptr<Report> report = m_bench.answer(ResistanceTask(9, HubElectrode(0, 30)));
     QVERIFY(report != nullptr && report->code() == ResistanceCode);
     QCOMPARE(reportAs<ResistanceReport>(report)->resistance(), std::numeric_limits<float>::max());
@@ -172,7 +156,7 @@ void ResistanceTest::noContact()
 
 void ResistanceTest::onePair()
 {
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     const std::unique_ptr<Report> report = m_bench.answer(ResistanceTask(9, HubElectrode(0, 20)));
     QVERIFY(report != nullptr && report->code() == ResistanceCode);
 
@@ -181,14 +165,11 @@ void ResistanceTest::onePair()
     int first = -1;
     int seen = 0;
     for (int i = 0; i < frames.size() && first < 0; ++i) {
-        if (commandName(frames[i]) == QLatin1String("SCfg") && ++seen == 3)
+        if (BusLog::commandName(frames[i]) == QLatin1String("SCfg") && ++seen == 3)
             first = i;
     }
     QVERIFY(first > 0);
-    QStringList names;
-    for (int i = first; i < frames.size(); ++i)
-        names << commandName(frames[i]);
-    QCOMPARE(names, (QStringList{"SCfg", "SCfg", "SApply", "SApply", "TAB", "RStart", "TStop", "TDischarge", "TBA",
+    QCOMPARE(BusLog::commandNames(frames.mid(first)), (QStringList{"SCfg", "SCfg", "SApply", "SApply", "TAB", "RStart", "TStop", "TDischarge", "TBA",
                                  "RStart", "TStop", "TDischarge", "SReset", "SReset"}));
     // The start time before the samples, the discharge's 20 ms before the next pulse, 10 ms after the
     // switches; two samples of the current receiver alone each time.
@@ -207,7 +188,7 @@ void ResistanceTest::onePair()
 
 void ResistanceTest::failureMessageDuringAPair()
 {
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     // While the third pair of electrode 0 carries current; at the test index a short circuit is worded as one.
     m_bench.sim().failure(SimCodes::Message::TOff, SimCodes::TransmitterFail::ShortCircuit,
                           SimWhen::command(3, 0, SimCodes::Identifier::Transmitter, SimCodes::Command::TAB));
@@ -222,7 +203,7 @@ void ResistanceTest::failureMessageDuringAPair()
 
 void ResistanceTest::supplyCheck()
 {
-    QVERIFY(prepare());
+    QVERIFY(m_bench.initialize());
     m_bench.sim().supplyManager().setInternalSupplyVoltage(10999);
     QCOMPARE(m_bench.error(ResistanceTask(9, HubElectrode(0, 5))),
              QStringLiteral("Low internal supply voltage\nResistanceThread::checkHead, intSupplyVoltage == 10999, "

@@ -5,6 +5,7 @@
 
 #include "BusLog.h"
 #include "SystemBench.h"
+#include "TaskSamples.h"
 
 #include "records/CancelReport.h"
 #include "records/CancelTask.h"
@@ -17,7 +18,6 @@
 #include "records/InitializeTask.h"
 #include "records/SensorsReport.h"
 #include "records/SensorsTask.h"
-#include "records/SettingsTask.h"
 #include "records/SpReport.h"
 #include "records/SpTask.h"
 
@@ -37,8 +37,6 @@ CommandTask busyCommand(quint32 identifier)
     return CommandTask(identifier, QByteArrayLiteral("txStop"), QByteArray(), 600);
 }
 
-using Setup = std::function<void(ModuleSim&)>;
-
 struct Readings
 {
     float externalSupplyVoltage;
@@ -50,7 +48,6 @@ struct Readings
 } // namespace
 
 Q_DECLARE_METATYPE(Readings)
-Q_DECLARE_METATYPE(Setup)
 
 class SensorsTest : public QObject
 {
@@ -117,30 +114,30 @@ QMap<quint8, SensorsData> SensorsTest::cachedReadings(quint32 identifier)
 
 void SensorsTest::mainUnit_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<SimScript>("setup");
     QTest::addColumn<Readings>("readings");
     QTest::addColumn<QStringList>("frames");
 
     const QStringList all{"0:0", "0:16", "0:17", "0:19", "0:21"};
-    QTest::newRow("defaults") << Setup([](ModuleSim&) {})
+    QTest::newRow("defaults") << SimScript([](ModuleSim&) {})
                               << Readings{12000, 12000, true, false} << all;
     // Low supplies and a tripped breaker are values, not errors.
-    QTest::newRow("low, tripped, charging") << Setup([](ModuleSim& sim) {
+    QTest::newRow("low, tripped, charging") << SimScript([](ModuleSim& sim) {
         sim.supplyManager().setExternalSupplyVoltage(10999).setInternalSupplyVoltage(65535).setCircuitBreaker(false)
             .setBatteryCharge(true);
     }) << Readings{10999, 65535, false, true} << all;
     // A supply manager that ignores these reads gives a closed breaker and a charging battery.
-    QTest::newRow("breaker unanswered") << Setup([](ModuleSim& sim) {
+    QTest::newRow("breaker unanswered") << SimScript([](ModuleSim& sim) {
         sim.supplyManager().setCircuitBreaker(false).ignore(Command::SMFuse);
     }) << Readings{12000, 12000, true, false} << all;
-    QTest::newRow("charge unanswered") << Setup([](ModuleSim& sim) {
+    QTest::newRow("charge unanswered") << SimScript([](ModuleSim& sim) {
         sim.supplyManager().ignore(Command::SMGetC);
     }) << Readings{12000, 12000, true, true} << all;
 }
 
 void SensorsTest::mainUnit()
 {
-    QFETCH(Setup, setup);
+    QFETCH(SimScript, setup);
     QFETCH(Readings, readings);
     QFETCH(QStringList, frames);
 
@@ -208,7 +205,9 @@ void SensorsTest::cachedWhileAMeasurementRuns()
 {
     QVERIFY(reportAs<Report>(m_bench.answer(InitializeTask(1, 0, false, {}))) != nullptr);
     // Fifty self-potential samples: a second of acquisition.
-    QVERIFY(m_bench.answer(SettingsTask(2, 0.1f, 2.0e8f, 5, 3, 100.0f, 20, 1, 40, 8, 50, false, false)) != nullptr);
+    QVERIFY(m_bench.answer(TaskSamples::settingsTask(2, TaskSamples::with([](TaskSamples::Values& v) {
+                               v.selfPotentialSamples = 50;
+                           }))) != nullptr);
     sim().supplyManager().setExternalSupplyVoltage(11500).setBatteryCharge(true);
     sim().clear();
 

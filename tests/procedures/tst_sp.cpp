@@ -2,11 +2,11 @@
 // potentials. Channels on their own lines and between lines, the receiver swap, the receivers' range,
 // the start of the acquisition with and without ROff, and a receiver that sends nothing.
 
+#include "BusLog.h"
 #include "SystemBench.h"
 #include "SimGround.h"
 
 #include "records/ErrorReport.h"
-#include "records/InitializeTask.h"
 #include "records/SettingsTask.h"
 #include "records/SpReport.h"
 #include "records/SpTask.h"
@@ -20,7 +20,6 @@ using Channels = QMap<quint8, Electrodes>;
 using Potentials = QMap<quint8, double>;
 using Values = QMap<quint8, float>;
 
-constexpr quint8 InitializeCode = 7;
 constexpr quint8 SettingsCode = 11;
 constexpr quint8 SpCode = 12;
 
@@ -67,7 +66,6 @@ private slots:
 
 private:
     bool prepare(quint16 selfPotentialSamples);
-    QList<SimFrame> framesTo(quint8 frameId, quint8 code);
 
     SystemBench m_bench;
     SimGround m_ground;
@@ -92,21 +90,11 @@ void SpTest::cleanup()
 
 bool SpTest::prepare(quint16 selfPotentialSamples)
 {
-    const std::unique_ptr<Report> initialized = m_bench.answer(InitializeTask(1, 0, false, {}));
+    if (!m_bench.initialize())
+        return false;
     const std::unique_ptr<Report> set = m_bench.answer(settings(selfPotentialSamples));
     m_bench.sim().clear();
-    return initialized != nullptr && initialized->code() == InitializeCode && set != nullptr
-        && set->code() == SettingsCode;
-}
-
-QList<SimFrame> SpTest::framesTo(quint8 frameId, quint8 code)
-{
-    QList<SimFrame> frames;
-    for (const SimFrame& frame : m_bench.sim().received()) {
-        if (frame.frameId() == frameId && !frame.payload().isEmpty() && quint8(frame.payload().at(0)) == code)
-            frames.append(frame);
-    }
-    return frames;
+    return set != nullptr && set->code() == SettingsCode;
 }
 
 void SpTest::channels_data()
@@ -157,7 +145,7 @@ void SpTest::channels()
     // The swap is switched on for the receivers of the lines whose M lies above N, and nowhere else.
     QList<quint8> swappedOn;
     for (quint8 receiver = 5; receiver <= 15; ++receiver) {
-        for (const SimFrame& frame : framesTo(receiver, SimCodes::Command::RSwap)) {
+        for (const SimFrame& frame : BusLog::commands(m_bench.sim(), receiver, SimCodes::Command::RSwap)) {
             if (frame.payload().size() == 3 && frame.payload().at(2) != 0)
                 swappedOn.append(receiver);
         }

@@ -4,6 +4,7 @@
 // the wire, and the tool board. A refused task sends nothing; only the recovery that follows it talks to
 // the modules.
 
+#include "BusLog.h"
 #include "SystemBench.h"
 #include "TaskSamples.h"
 
@@ -21,21 +22,6 @@
 namespace {
 
 using namespace TaskSamples;
-
-constexpr quint8 RecoveryIdentifier = 255;
-constexpr quint8 RStop = 68;
-
-// Frames of the recovery carry its own command identifier, but for the receivers' stop broadcast.
-bool recoveryOnly(const QList<SimFrame>& frames)
-{
-    for (const SimFrame& frame : frames) {
-        const QByteArray data = frame.payload();
-        const bool stopBroadcast = frame.frameId() == 255 && data == QByteArray(1, char(RStop));
-        if (!stopBroadcast && (data.size() < 2 || quint8(data.at(1)) != RecoveryIdentifier))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -86,7 +72,7 @@ void SurveyRulesTest::refused(const Task& task, const QString& text)
     QCOMPARE(error->errorString(), text);
     QCOMPARE(error->identifier(), quint32(7));
     QVERIFY2(error->records().isEmpty(), qPrintable(error->records().join(QLatin1Char('\n'))));
-    QVERIFY(recoveryOnly(m_bench.sim().received()));
+    QVERIFY(BusLog::recoveryOnly(m_bench.sim().received()));
 }
 
 void SurveyRulesTest::eriRules_data()

@@ -33,7 +33,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
@@ -122,8 +121,7 @@ CommandTask commandTask(Random& random, quint32 identifier)
 }
 
 // One row per task code: how often it is sent, how long its answer may take, and a random task with
-// mostly valid parameters. The codes whose workers are not built yet (9, 13, 14) are answered "Invalid
-// task" at once; their rows only need truer parameters and bounds once they are.
+// mostly valid parameters.
 struct Row
 {
     quint8 code;
@@ -184,7 +182,11 @@ const QVector<Row>& rows()
          }},
         {14, "stand", 2, 30000,
          [](Random& r, quint32 id) {
-             return task(StandTask(id, StandTask::Test(r.between(1, 5)), anyModule(r), 0, 24, 1, 100, 1, r.chance(50)));
+             // A switch module, with rows and relays few enough that the longest test (the full one, a
+             // reading per row, relay step and direction) stays well inside the bound.
+             const QList<quint8> switches = Assistant::switchesHardwareIdentifiers().values();
+             return task(StandTask(id, StandTask::Test(r.between(1, 5)), switches.at(r.below(switches.size())), 0,
+                                   quint8(r.between(1, 4)), quint8(r.between(2, 3)), 100, 1, r.chance(50)));
          }},
     };
     return table;
@@ -220,19 +222,6 @@ QString rowName(quint8 code)
     if (code == ErrorCode)
         return QStringLiteral("error");
     return QLatin1String(rowOf(code).name);
-}
-
-// Resident memory of a process in kB, from /proc.
-qint64 residentKb(qint64 processId)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 struct Sent
@@ -604,7 +593,7 @@ bool Soak::probe()
 
 void Soak::readMemory()
 {
-    const qint64 kb = residentKb(m_server->processId());
+    const qint64 kb = m_server->residentKilobytes();
     if (kb > 0)
         m_memory.append(kb);
 }

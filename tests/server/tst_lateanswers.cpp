@@ -2,21 +2,23 @@
 // the worker is dropped: by a failure message, a cancel or a device error. The dropped worker's answer
 // must never reach the client, so every task is answered exactly once, and one recovery runs.
 
+#include "BusLog.h"
 #include "ModuleSim.h"
 #include "SimFrame.h"
+#include "TaskSamples.h"
 
 #include "hardware/CrashThread.h"
 #include "hardware/UsualThread.h"
 #include "records/CancelTask.h"
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
-#include "records/SettingsTask.h"
 #include "server/Core.h"
 
 #include <QCanBusDevice>
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -30,7 +32,10 @@ constexpr quint8 TransmitterHighTemperature = 42;
 // A settings task needs no module, so its worker ends without waiting for the main thread.
 SettingsTask settingsTask(bool valid)
 {
-    return SettingsTask(TaskIdentifier, 0.1f, 2.0e8f, valid ? 5 : 254, 3, 100.0f, 20, 1, 40, 8, 5, false, false);
+    return TaskSamples::settingsTask(TaskIdentifier, TaskSamples::with([valid](TaskSamples::Values& v) {
+                                         if (!valid)
+                                             v.maximumStackings = 254;
+                                     }));
 }
 
 struct Answer
@@ -113,12 +118,8 @@ bool LateAnswersTest::deliverNow()
 
 int LateAnswersTest::transmitterStops() const
 {
-    int stops = 0;
-    for (const SimFrame& frame : m_sim.received()) {
-        if (frame.frameId() == 1 && frame.payload().startsWith(QByteArray("\x24\xff", 2)))
-            ++stops;
-    }
-    return stops;
+    const QList<SimFrame> stops = BusLog::commands(m_sim, SimCodes::Identifier::Transmitter, SimCodes::Command::TStop);
+    return int(std::count_if(stops.cbegin(), stops.cend(), BusLog::isRecovery));
 }
 
 void LateAnswersTest::droppedWorkerNeverAnswers_data()
@@ -198,7 +199,7 @@ void LateAnswersTest::droppedWorkerNeverWrites()
     QCOMPARE(m_answers[0].code, CancelCode);
     // Only the recovery reached the bus: its commands carry identifier 255, its stop broadcast none.
     for (const SimFrame& frame : m_sim.received())
-        QVERIFY2(frame.payload().size() < 2 || quint8(frame.payload()[1]) == 255, qPrintable(frame.toString()));
+        QVERIFY2(BusLog::isRecovery(frame), qPrintable(frame.toString()));
     QCOMPARE(transmitterStops(), 1);
 }
 

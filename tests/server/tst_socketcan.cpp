@@ -14,7 +14,6 @@
 
 #include <QCanBus>
 #include <QCanBusDevice>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>

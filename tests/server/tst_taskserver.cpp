@@ -12,7 +12,6 @@
 #include "records/Tasks.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QTest>
 
 namespace {
@@ -32,19 +31,6 @@ CancelTask cancelTask(quint32 identifier)
     CancelTask task;
     task.setIdentifier(identifier);
     return task;
-}
-
-// Resident memory of a process in kilobytes.
-qint64 residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 } // namespace
@@ -256,7 +242,7 @@ void TaskServerTest::bufferIsBounded()
     // Every read beyond the bound says so.
     m_server->expectErrorLines(QRegularExpression(
         QStringLiteral("^Server::on_readyRead, m_buffer\\.size\\(\\) == \\d+, m_buffer\\.size\\(\\) > 16777216$")));
-    const qint64 before = residentKilobytes(m_server->processId());
+    const qint64 before = m_server->residentKilobytes();
     QVERIFY(before > 0);
     const QByteArray chunk(1024 * 1024, 'x');
     for (int i = 0; i < 96; ++i) {
@@ -279,7 +265,7 @@ void TaskServerTest::bufferIsBounded()
     m_client->sendRaw(QByteArrayLiteral("ServerSide::Property::Delimiter") + TestClient::record(cancelTask(13)));
     expectCancel(*m_client, 13);
     QCOMPARE(m_server->countErrorLines(DigestWarning), 1);
-    const qint64 after = residentKilobytes(m_server->processId());
+    const qint64 after = m_server->residentKilobytes();
     QVERIFY2(after - before < 48 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
 }
 

@@ -124,3 +124,15 @@ QStringList ServerProcess::unexpectedLines()
         result.append(QString::fromUtf8(m_partialLine));
     return result;
 }
+
+qint64 ServerProcess::residentKilobytes() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}

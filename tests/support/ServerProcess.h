@@ -37,6 +37,8 @@ public:
     QString workingDirectory() const { return m_directory.path(); }
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
+    // The process's resident memory in kB, from /proc; -1 when it cannot be read.
+    qint64 residentKilobytes() const;
 
 private:
     void readErrors();

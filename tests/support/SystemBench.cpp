@@ -2,6 +2,7 @@
 
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
+#include "records/InitializeTask.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr quint8 RecoveryIdentifier = 255;
+constexpr quint8 InitializeCode = 7;
 const QString RecoveryStop = QStringLiteral("1: 24 ff");
 // The language-independent part of the refusal while a recovery runs.
 const QString DuringRecovery = QStringLiteral(", m_crashThread != nullptr");
@@ -103,9 +105,8 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
         environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("nocan0"));
     // The simulator counts live connections: the device before must have left, or its late goodbye would
     // cancel out the new device's hello.
-    const int others = m_harness != nullptr ? 1 : 0;
-    if (m_onHub && !QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000)) {
-        qWarning("SystemBench: %d devices on the hub, %d expected", m_sim->connections(), others);
+    if (m_onHub && !waitForServerGone()) {
+        qWarning("SystemBench: %d devices on the hub, %d expected", m_sim->connections(), others());
         return false;
     }
     m_server = std::make_unique<ServerProcess>(environment);
@@ -136,7 +137,7 @@ bool SystemBench::startServer(const QString& plugin, bool toolBoard)
     if (!m_server->start() || !m_client->connectToServer())
         return false;
     if (m_onHub) {
-        if (!m_sim->waitForConnection(others + 1))
+        if (!m_sim->waitForConnection(others() + 1))
             return false;
         m_sim->clear();
     }
@@ -152,9 +153,8 @@ bool SystemBench::stopServer()
         unexpected = m_server->unexpectedLines();
         m_server.reset();
     }
-    const int others = m_harness != nullptr ? 1 : 0;
     if (m_onHub)
-        (void)QTest::qWaitFor([&] { return m_sim->connections() == others; }, 5000);
+        (void)waitForServerGone();
     m_sim->reset();
     m_onHub = false;
     if (unexpected.isEmpty())
@@ -162,6 +162,16 @@ bool SystemBench::stopServer()
     const QString message = QStringLiteral("the server wrote lines no test expected:\n") + unexpected.join(QLatin1Char('\n'));
     QTest::qFail(qPrintable(message), __FILE__, __LINE__);
     return false;
+}
+
+int SystemBench::others() const
+{
+    return m_harness != nullptr ? 1 : 0;
+}
+
+bool SystemBench::waitForServerGone()
+{
+    return QTest::qWaitFor([this] { return m_sim->connections() == others(); }, 5000);
 }
 
 BusHarness& SystemBench::harness()
@@ -215,6 +225,21 @@ QString SystemBench::error(const Task& task, int timeout)
     const std::unique_ptr<Report> report = answer(task, timeout);
     const auto* error = reportAs<ErrorReport>(report);
     return error != nullptr ? error->errorString() : QString();
+}
+
+bool SystemBench::initialize(quint8 locale)
+{
+    const std::unique_ptr<Report> initialized = answer(InitializeTask(1, locale, false, {}));
+    m_sim->clear();
+    if (const auto* error = reportAs<ErrorReport>(initialized))
+        qWarning("initialisation failed: %s", qPrintable(error->errorString()));
+    return initialized != nullptr && initialized->code() == InitializeCode;
+}
+
+QString SystemBench::whyNot(const std::unique_ptr<Report>& report)
+{
+    const auto* error = reportAs<ErrorReport>(report);
+    return error != nullptr ? error->errorString() : QStringLiteral("no answer");
 }
 
 bool SystemBench::waitForRecovery(int timeout)

@@ -33,10 +33,16 @@
 #include "records/Task.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+// What a test row makes the simulated modules do before its task.
+using SimScript = std::function<void(ModuleSim& sim)>;
+Q_DECLARE_METATYPE(SimScript)
 
 class SystemBench
 {
@@ -86,8 +92,16 @@ public:
     // The report that answers the task. A task refused because a recovery still runs goes again, so tests
     // chain tasks without waiting themselves.
     std::unique_ptr<Report> answer(const Task& task, int timeout = 10000);
+    // The answer (as answer()) when it is a report of class T; otherwise null, and why (the error text, or
+    // "no answer") goes to error when given, else to the output.
+    template <class T>
+    std::unique_ptr<T> answerAs(const Task& task, int timeout = 10000, QString* error = nullptr);
     // The error text that answers the task (as answer()); empty when another report answers it.
     QString error(const Task& task, int timeout = 10000);
+    // Initialises the server in English (locale 0) or Russian (1), which reads the receivers' factors that
+    // every converted sample needs, then empties the simulator's log. False when no initialisation
+    // report answers.
+    bool initialize(quint8 locale = 0);
     // Until the recovery sequence has sent its transmitter stop, with command identifier 255.
     bool waitForRecovery(int timeout = 2000);
     // Whether the server takes a task now, as it does while no recovery runs: a command without an
@@ -107,6 +121,12 @@ public:
     static QStringList renumberedLog(const QStringList& lines);
 
 private:
+    // The devices on the simulator's hub besides a server's: the harness's, once there is one.
+    int others() const;
+    // Until only those are on the hub.
+    bool waitForServerGone();
+    // Why a report is not the one asked for: its error text, or "no answer".
+    static QString whyNot(const std::unique_ptr<Report>& report);
     // After a report: the simulator has read what the server's device wrote before it, so that a table
     // compares received() at once.
     void catchUp();
@@ -118,3 +138,16 @@ private:
     QProcessEnvironment m_environment;
     bool m_onHub = false;
 };
+
+template <class T>
+std::unique_ptr<T> SystemBench::answerAs(const Task& task, int timeout, QString* error)
+{
+    std::unique_ptr<Report> report = answer(task, timeout);
+    if (dynamic_cast<T*>(report.get()) != nullptr)
+        return std::unique_ptr<T>(static_cast<T*>(report.release()));
+    if (error != nullptr)
+        *error = whyNot(report);
+    else
+        qWarning("%s", qPrintable(whyNot(report)));
+    return nullptr;
+}

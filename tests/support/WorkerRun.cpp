@@ -2,6 +2,8 @@
 
 #include "records/Report.h"
 
+#include <QTest>
+
 bool WorkerRun::finish(UsualThread& worker, int timeout)
 {
     // Direct connections: the outcome is set on the worker's thread before wait() returns.
@@ -17,4 +19,12 @@ bool WorkerRun::finish(UsualThread& worker, int timeout)
         Qt::DirectConnection);
     worker.start();
     return worker.wait(unsigned(timeout));
+}
+
+void WorkerRun::checkRefused(UsualThread&& worker, const QString& text)
+{
+    WorkerRun run;
+    QVERIFY(run.finish(worker));
+    QCOMPARE(run.error, text);
+    QVERIFY(!run.reported);
 }
