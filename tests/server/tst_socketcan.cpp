@@ -6,6 +6,7 @@
 
 #include "LinkFlags.h"
 #include "SystemBench.h"
+#include "hardware/Assistant.h"
 
 #include "records/CommandReport.h"
 #include "records/CommandTask.h"
@@ -153,9 +154,11 @@ void SocketCanTest::writeWhileDown()
 void SocketCanTest::downAndUpDuringTask()
 {
     QVERIFY(warmUp());
-    // Silent receivers keep the discovery on the bus for a reply window each.
-    for (quint8 receiver = 4; receiver <= 15; ++receiver)
-        m_bench.sim().receiver(receiver).silent();
+    // Silent modules keep the discovery on the bus for a reply window each. All of them: a module that
+    // answers is asked for its firmware next, and a link that goes down during that wait ends the task
+    // with the missed reply instead; the discovery's order is the hash order of the module set.
+    for (const quint8 module : Assistant::hardwareIdentifiers(0))
+        m_bench.sim().module(0, module).silent();
     m_bench.client().send(FindTask(7, false, 0));
     QVERIFY(m_bench.sim().waitForFrames(3));
     QVERIFY(setInterfaceUp(false));
@@ -165,6 +168,8 @@ void SocketCanTest::downAndUpDuringTask()
     QCOMPARE(error->identifier(), quint32(7));
     QCOMPARE(error->errorString(), QStringLiteral("Data bus error\nCore::on_errorOccurred, error == Network is down"));
 
+    // The recovery after the link comes back needs the modules to answer.
+    m_bench.sim().reset();
     QVERIFY(setInterfaceUp(true));
     QVERIFY(m_bench.waitForRecoveryEnd(30000));
     QVERIFY(m_bench.client().receivesNothing(200));
