@@ -2,7 +2,7 @@
 # Cross-builds the server and its tests for the instrument's board (32-bit ARM, armhf) in build-armhf/
 # and runs the tests there under qemu-arm. Installs what it needs on Debian 12 (as root or with sudo).
 # Extra arguments go to ctest.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/strict.sh"
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$top/build-armhf"
@@ -33,7 +33,11 @@ missing=()
 for package in "${packages[@]}"; do
     installed "$package" || missing+=("$package")
 done
-qemu_major=$(qemu-arm --version 2>/dev/null | sed -n 's/^qemu-arm version \([0-9]*\).*/\1/p')
+# A machine without qemu-arm counts as version 0, so that the backports' qemu is installed below.
+qemu_major=0
+if command -v qemu-arm >/dev/null; then
+    qemu_major=$(qemu-arm --version | sed -n 's/^qemu-arm version \([0-9]*\).*/\1/p')
+fi
 [ "${qemu_major:-0}" -ge 10 ] || update=true
 [ ${#missing[@]} -eq 0 ] || update=true
 if [ "$update" = true ]; then
