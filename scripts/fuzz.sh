@@ -4,14 +4,16 @@
 # build-fuzz/corpus/, a crash to build-fuzz/artifacts/ and ends the run with failure: copy the crash input
 # into the target's corpus folder, so that it stays a regression input, and fix the cause.
 # Usage: scripts/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]   (default 60 s, every target)
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/strict.sh"
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_task_bodies fuzz_server_receive fuzz_can_frames fuzz_samples)
 
-PREPARE_PACKAGES="clang libclang-rt-14-dev" PREPARE_INSTALL_ONLY=1 source "$top/scripts/prepare.sh"
+# llvm-14 brings the symbolizer, without which a crash is reported as bare addresses.
+PREPARE_PACKAGES="clang libclang-rt-14-dev llvm-14" PREPARE_INSTALL_ONLY=1 source "$top/scripts/prepare.sh"
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer UBSAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 
 build="$top/build-fuzz"
 CXX=clang++ cmake -S "$top/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,7 +2,7 @@
 # it is missing, then builds out of tree.
 # BUILD_DIR selects the build folder; SERVERSIDE_SANITIZE=1 builds with ASan and UBSan. A script with other
 # needs sets PREPARE_PACKAGES (more packages) and PREPARE_INSTALL_ONLY=1 (no build here).
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/strict.sh"
 
 # A tree built already is taken as it stands: nothing is installed, configured or built. The test of run.sh
 # runs the script on the very tree that its test run comes from.
