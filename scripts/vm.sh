@@ -8,7 +8,7 @@
 #
 #     scripts/vm.sh                         # software emulation: leaves out the tests timed to the instrument
 #     SERVERSIDE_VM_KVM=1 scripts/vm.sh     # with KVM where it works: every test
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/strict.sh"
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$top/build"
@@ -48,23 +48,34 @@ for module in $(cat /modules/order); do
     *) insmod "/modules/$module" ;;
     esac
 done
-top=$(sed -n 's/.*serverside.top=\([^ ]*\).*/\1/p' /proc/cmdline)
-mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000 host /root
-mount -t 9p -o trans=virtio,version=9p2000.L,rw,msize=512000 build "/root$top/build"
-mount -t 9p -o trans=virtio,version=9p2000.L,rw share "/root$top/build-vm/share"
+# The share names the checkout's path, which may hold any character a kernel command line cannot.
+mkdir -p /host /share
+mount -t 9p -o trans=virtio,version=9p2000.L,rw share /share
+top=$(cat /share/top)
+mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000 host /host
+mount --bind /host /root
 mount --rbind /dev /root/dev
 mount -t proc proc /root/proc
 mount -t sysfs sys /root/sys
 mount -t tmpfs tmp /root/tmp
 mount -t tmpfs run /root/run
 mount -t tmpfs mnt /root/mnt
+# The checkout may lie under a folder that a tmpfs now covers (a clone in /tmp): put it back in its place.
+mkdir -p "/root$top"
+mount --bind "/host$top" "/root$top"
+mount -t 9p -o trans=virtio,version=9p2000.L,rw,msize=512000 build "/root$top/build"
+mount --bind /share "/root$top/build-vm/share"
 chroot /root /bin/sh -c '
     ip link set dev lo up
     ip link add dev can0 type vcan && ip link set dev can0 up
     ip -details link show dev can0
     export SERVERSIDE_TEST_CAN=socketcan HOME=/tmp TMPDIR=/tmp
-    cd "$0/build" && ctest --output-on-failure --timeout 600 $(cat "$0/build-vm/share/args")
-    echo $? > "$0/build-vm/share/status"' "$top"
+    share="$0/build-vm/share"
+    # One ctest argument a line, each passed as it stands.
+    set --
+    while IFS= read -r argument; do set -- "$@" "$argument"; done < "$share/args"
+    cd "$0/build" && ctest --output-on-failure --timeout 600 "$@"
+    echo $? > "$share/status"' "$top"
 sync
 poweroff -f
 INIT
@@ -73,6 +84,7 @@ chmod +x "$work/initramfs/init"
 
 # Under software emulation a fresh server misses its first reply windows (see tests/CMakeLists.txt).
 accel=(-accel tcg,thread=multi)
+printf '%s' "$top" > "$work/share/top"
 : > "$work/share/args"
 if [ "${SERVERSIDE_VM_KVM:-0}" = 1 ] && [ -w /dev/kvm ]; then
     accel=(-accel kvm -cpu host)
@@ -84,7 +96,7 @@ echo "Booting $kernel (${accel[*]}), at most $minutes minutes"
 status=0
 timeout --kill-after=10 "${minutes}m" qemu-system-x86_64 "${accel[@]}" -m 2048 -smp 4 -nographic -no-reboot \
     -kernel "$kernel" -initrd "$work/initramfs.gz" \
-    -append "console=ttyS0 quiet panic=-1 serverside.top=$top" \
+    -append "console=ttyS0 quiet panic=-1" \
     -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
     -virtfs local,path="$build",mount_tag=build,security_model=none \
     -virtfs local,path="$work/share",mount_tag=share,security_model=none \
