@@ -205,10 +205,10 @@ Outcome InitializeTest::run(quint8 locale, bool resetAssignedFactors, const QMap
     Outcome outcome;
     if (report == nullptr || report->identifier() != identifier)
         return outcome;
-    if (const auto* initialize = reportAs<InitializeReport>(report)) {
+    if (const auto* initialize = reportIf<InitializeReport>(report)) {
         outcome.reported = true;
         outcome.text = initialize->result();
-    } else if (const auto* error = reportAs<ErrorReport>(report)) {
+    } else if (const auto* error = reportIf<ErrorReport>(report)) {
         outcome.text = error->errorString();
     }
     return outcome;

@@ -94,7 +94,7 @@ void SensorsTest::cleanup()
 QMap<quint8, SensorsData> SensorsTest::cachedReadings(quint32 identifier)
 {
     // After a failure the recovery runs a moment, and refuses every task meanwhile.
-    if (reportAs<HubsReport>(m_bench.answer(HubsTask(identifier, 1))) == nullptr) {
+    if (reportIf<HubsReport>(m_bench.answer(HubsTask(identifier, 1))) == nullptr) {
         QTest::qFail("the recovery did not end", __FILE__, __LINE__);
         return {};
     }
@@ -104,7 +104,7 @@ QMap<quint8, SensorsData> SensorsTest::cachedReadings(quint32 identifier)
     const std::unique_ptr<Report> cached = client().waitForReport(500);
     const std::unique_ptr<Report> command = client().waitForReport(3000);
     const auto* sensors = reportAs<SensorsReport>(cached);
-    if (sensors == nullptr || reportAs<CommandReport>(command) == nullptr || !sensors->records().isEmpty()
+    if (sensors == nullptr || reportIf<CommandReport>(command) == nullptr || !sensors->records().isEmpty()
         || sensors->identifier() != identifier + 1) {
         QTest::qFail("no cached answer while the command ran", __FILE__, __LINE__);
         return {};

@@ -67,7 +67,7 @@ int main(int argc, char* argv[])
             continue;
         }
         const QStringList log = report->records();
-        if (const auto* error = reportAs<ErrorReport>(report)) {
+        if (const auto* error = reportIf<ErrorReport>(report)) {
             ++missed;
             const QList<SimFrame> frames = bench.sim().received();
             std::printf("round %d missed after %.1f ms: %s\n", round, roundTrip,

@@ -192,7 +192,7 @@ std::unique_ptr<Report> SystemBench::run(const Task& task, int timeout)
     std::unique_ptr<Report> report = m_client->waitForReport(timeout);
     catchUp();
     // An unexpected refusal or failure says why in the test's output.
-    if (const auto* error = reportAs<ErrorReport>(report))
+    if (const auto* error = reportIf<ErrorReport>(report))
         qWarning("%s", qPrintable(error->errorString()));
     else if (report == nullptr)
         qWarning("no report within %d ms", timeout);
@@ -206,7 +206,7 @@ std::unique_ptr<Report> SystemBench::answer(const Task& task, int timeout)
         m_client->send(task);
         std::unique_ptr<Report> report = m_client->waitForReport(int(qMax<qint64>(deadline.remainingTime(), 1)));
         catchUp();
-        const auto* error = reportAs<ErrorReport>(report);
+        const auto* error = reportIf<ErrorReport>(report);
         if (error == nullptr || !error->errorString().contains(DuringRecovery) || deadline.hasExpired())
             return report;
         // The recovery's next step is at least one reply window away.
@@ -231,14 +231,14 @@ bool SystemBench::initialize(quint8 locale)
 {
     const std::unique_ptr<Report> initialized = answer(InitializeTask(1, locale, false, {}));
     m_sim->clear();
-    if (const auto* error = reportAs<ErrorReport>(initialized))
+    if (const auto* error = reportIf<ErrorReport>(initialized))
         qWarning("initialisation failed: %s", qPrintable(error->errorString()));
     return initialized != nullptr && initialized->code() == InitializeCode;
 }
 
 QString SystemBench::whyNot(const std::unique_ptr<Report>& report)
 {
-    const auto* error = reportAs<ErrorReport>(report);
+    const auto* error = reportIf<ErrorReport>(report);
     return error != nullptr ? error->errorString() : QStringLiteral("no answer");
 }
 

@@ -1,6 +1,7 @@
 #include "TestClient.h"
 
 #include "records/Customize.h"
+#include "records/ErrorReport.h"
 #include "records/Report.h"
 #include "records/Reports.h"
 #include "records/Task.h"
@@ -12,6 +13,15 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QTest>
+
+QString describeReport(const Report* report)
+{
+    if (report == nullptr)
+        return QStringLiteral("no report");
+    if (const auto* error = dynamic_cast<const ErrorReport*>(report))
+        return QStringLiteral("the error report of task %1: \"%2\"").arg(error->identifier()).arg(error->errorString());
+    return QStringLiteral("a report of code %1 for task %2").arg(report->code()).arg(report->identifier());
+}
 
 TestClient::TestClient() = default;
 

@@ -3,6 +3,8 @@
 // bytes, and cuts, checks and decodes the report records that come back.
 
 #include <QByteArray>
+#include <QDebug>
+#include <QString>
 #include <QTcpSocket>
 
 #include <memory>
@@ -42,9 +44,24 @@ private:
     QByteArray m_buffer;
 };
 
-// Downcasts a decoded report, failing the test when its class differs.
+// What a report is, for a test's output: "no report", an error report with its text, or the code and
+// identifier of another report.
+QString describeReport(const Report* report);
+
+// Downcasts a decoded report. When its class differs, the output tells what came instead, so that the
+// check that then fails shows its cause.
 template <typename T>
 const T* reportAs(const std::unique_ptr<Report>& report)
+{
+    const auto* wanted = dynamic_cast<const T*>(report.get());
+    if (wanted == nullptr)
+        qWarning().noquote() << "not the report asked for:" << describeReport(report.get());
+    return wanted;
+}
+
+// The same cast without a word, for a test that branches on the class.
+template <typename T>
+const T* reportIf(const std::unique_ptr<Report>& report)
 {
     return dynamic_cast<const T*>(report.get());
 }
