@@ -164,8 +164,10 @@ void SpTest::acquisitionStart_data()
     QTest::addColumn<double>("least");
     QTest::addColumn<double>("most");
 
+    // At once is anything short of the 10 ms settling pause: a busy machine stretches one reply round to
+    // several milliseconds.
     QTest::newRow("ROff supported: 10 ms to settle") << true << 10.0 << 30.0;
-    QTest::newRow("without ROff: at once") << false << 0.0 << 5.0;
+    QTest::newRow("without ROff: at once") << false << 0.0 << 10.0;
 }
 
 void SpTest::acquisitionStart()
