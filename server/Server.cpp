@@ -70,6 +70,8 @@ void Server::on_bytesWritten()
 void Server::on_readyRead()
 {
     const QByteArray& delimiter = ServerSide::Property::Delimiter;
+    // Records are taken one by one, and input read, only while the client is not held back; what is left
+    // waits for the next read or for the reports to drain.
     while (m_tcpSocket != nullptr && !heldBack()) {
         const int position = m_buffer.indexOf(delimiter, m_from);
         if (position >= 0) {
@@ -79,22 +81,21 @@ void Server::on_readyRead()
             handleRecord(record);
             continue;
         }
-        if (m_tcpSocket->bytesAvailable() == 0)
-            break;
         m_buffer.remove(0, m_start);
-        // The bytes held hold no delimiter: search only where a new one can be.
-        m_from = qMax(0, m_buffer.size() - (delimiter.size() - 1));
         m_start = 0;
-        m_buffer.append(m_tcpSocket->readAll());
-        if (m_buffer.size() > MaxBufferSize && m_buffer.indexOf(delimiter, m_from) < 0) {
+        if (m_buffer.size() > MaxBufferSize) {
             // Keep the tail that may hold the beginning of a delimiter, so a record that ends right after the
             // cut is still recognised as its end.
             qWarning().noquote() << QStringLiteral("Server::on_readyRead, m_buffer.size() == %1, m_buffer.size() > %2")
                                         .arg(m_buffer.size())
                                         .arg(MaxBufferSize);
             m_buffer.remove(0, m_buffer.size() - (delimiter.size() - 1));
-            m_from = 0;
         }
+        // The bytes held hold no delimiter: search only where a new one can be.
+        m_from = qMax(0, m_buffer.size() - (delimiter.size() - 1));
+        if (m_tcpSocket->bytesAvailable() == 0)
+            break;
+        m_buffer.append(m_tcpSocket->readAll());
     }
 }
 
