@@ -181,7 +181,10 @@ void ClientMemoryTest::unreadReportsHoldTheClientBack()
     const qint64 after = m_bench.server().residentKilobytes();
     QVERIFY2(after - before < 16 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
 
-    // Reading again lets the rest through: every task is answered once, in order.
+    // Reading again lets the rest through: every task is answered once, in order, as ever.
+    const QString noBusText = QStringLiteral(
+        "Can not access data bus\nCore::performTask, taskCode == 5, nullptr == m_canBusDevice || "
+        "m_canBusDevice->state() != QCanBusDevice::ConnectedState");
     QByteArray received;
     int offset = 0;
     int answered = 0;
@@ -196,6 +199,7 @@ void ClientMemoryTest::unreadReportsHoldTheClientBack()
             const auto* error = dynamic_cast<const ErrorReport*>(report.get());
             QVERIFY2(error != nullptr, qPrintable(QStringLiteral("answer %1 is no error report").arg(answered + 1)));
             QCOMPARE(error->identifier(), quint32(answered + 1));
+            QCOMPARE(error->errorString(), noBusText);
             ++answered;
         }
         received.remove(0, offset);
