@@ -1,17 +1,20 @@
 // Arbitrary frames, as the bus may deliver them, through the failure-message check and the CAN log.
 // A frame is a failure message exactly when it comes from the transmitter or the supply manager of the
-// main unit and its first byte is that module's failure message; then the text starts with one of the
-// failure texts, and any other frame leaves the last text alone. The log has one line per frame, with its
-// time, its direction and every payload byte after the code.
-// Input: frames until the end: u32 identifier, u32 time, a byte whose bit 0 says sent, a length byte
-// (modulo 65, as CAN FD allows) and the payload.
+// main unit and its first byte is that module's failure message; then the text starts with the failure
+// text of its reason (the transmitter's short circuit worded by the short-circuit flag), and any other
+// frame leaves the last text alone. The log has one line per frame, with its time, its direction and
+// every payload byte after the code.
+// Input: frames until the end: u32 identifier, u32 time, a byte whose bit 0 says sent and bit 1 sets the
+// short-circuit flag before the frame, a length byte (modulo 65, as CAN FD allows) and the payload.
 
 #include "FuzzInput.h"
+#include "FuzzModel.h"
 
 #include "hardware/Crash.h"
 #include "hardware/Hardware.h"
 #include "hardware/Record.h"
 #include "hardware/RecordInterpreter.h"
+#include "hardware/ShortCircuit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,33 +28,6 @@ namespace Error = Hardware::ServerSide::Error;
     std::fprintf(stderr, "frame %u#%s: %s\n", frame.frameId(), frame.payload().toHex().constData(),
                  qPrintable(what));
     std::abort();
-}
-
-bool isFailureMessage(const QCanBusFrame& frame)
-{
-    const QByteArray payload = frame.payload();
-    if (payload.isEmpty())
-        return false;
-    const quint8 module = quint8(frame.frameId() & 0xff);
-    const quint8 code = quint8(payload.at(0));
-    return (module == Hardware::Transmitter::Property::HardwareIdentifier
-            && code == Hardware::Transmitter::Message::TOff)
-        || (module == Hardware::SupplyManager::Property::HardwareIdentifier
-            && code == Hardware::SupplyManager::Message::SMOff);
-}
-
-bool isFailureText(const QString& text)
-{
-    const QString first = text.section(QLatin1Char('\n'), 0, 0);
-    for (QString (*known)() :
-         {Error::TransmitterDetectedHighTemperature, Error::TransmitterDetectedLongPulse,
-          Error::TransmitterDetectedShortCircuit, Error::TooHighOutputPower,
-          Error::TransmitterDetectedDischargerFailure, Error::SupplyManagerDetectedInvalidExternalSupplyVoltage,
-          Error::SupplyManagerDetectedHighOutputCurrent, Error::UnknownError}) {
-        if (first == known())
-            return true;
-    }
-    return false;
 }
 
 QString hexBytes(const QByteArray& bytes)
@@ -95,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!input.atEnd()) {
         const quint32 identifier = input.u32();
         const quint32 time = input.u32();
-        const bool output = (input.byte() & 1) != 0;
+        const quint8 flags = input.byte();
+        const bool output = (flags & 1) != 0;
+        const bool shortCircuit = (flags & 2) != 0;
+        ShortCircuit::instance()->setShortCircuit(shortCircuit);
         const QByteArray payload = input.bytes(input.byte() % 65);
         QCanBusFrame frame(identifier, payload);
         records.append(Record(time, frame, output));
@@ -105,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fail(recognised ? QStringLiteral("taken for a failure message") : QStringLiteral("failure message missed"),
                  frame);
         if (recognised) {
-            if (!isFailureText(crash.lastError()))
-                fail(QStringLiteral("failure text \"%1\"").arg(crash.lastError()), frame);
+            const QString due = failureText(frame, shortCircuit);
+            if (crash.lastError().section(QLatin1Char('\n'), 0, 0) != due)
+                fail(QStringLiteral("failure text \"%1\", not \"%2\"").arg(crash.lastError(), due), frame);
             lastError = crash.lastError();
         } else if (crash.lastError() != lastError) {
             fail(QStringLiteral("the last failure text changed"), frame);

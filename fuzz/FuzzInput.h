@@ -36,9 +36,16 @@ private:
 
 // The server receive target's input: operations until the end, each a byte (modulo Operations) and its
 // fields: raw bytes (count byte, bytes); a task record (code, u16 count, body) with its digest; the same
-// with a broken digest; a delimiter alone; a chunk boundary here.
-enum class Operation : quint8 { Raw, Record, BrokenRecord, Delimiter, Cut };
-constexpr int Operations = int(Operation::Cut) + 1;
+// with a broken digest; a delimiter alone; a chunk boundary here; a record whose digest holds but whose
+// payload is malformed (a byte choosing the kind modulo Malformations, then the kind's fields).
+enum class Operation : quint8 { Raw, Record, BrokenRecord, Delimiter, Cut, Malformed };
+constexpr int Operations = int(Operation::Malformed) + 1;
+
+// The malformed payloads: empty; a task payload (code, u16 count, body) cut short by 1 + a byte (modulo
+// its size) bytes; a whole task record (code, u16 count, body) with bytes (count byte, bytes) between its
+// digest and its delimiter.
+enum class Malformation : quint8 { Empty, Short, Trailing };
+constexpr int Malformations = int(Malformation::Trailing) + 1;
 
 // The writer's side of the same layout.
 inline void putU16(QByteArray& out, quint16 value)

@@ -10,6 +10,7 @@
 // it is 7 modulo 8, or else starts a frame: u16 identifier, a length byte (modulo 9) and the payload.
 
 #include "FuzzInput.h"
+#include "FuzzModel.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
@@ -36,27 +37,10 @@ constexpr float InputVoltageLimit = 20000.0f;
     std::abort();
 }
 
-class Intake : public UsualThread
+class Intake : public FuzzWorker
 {
 public:
     using UsualThread::rxTake;
-    const QString& errorText() const { return m_error; }
-
-protected:
-    bool validateTask() override { return true; }
-    bool procedure() override { return true; }
-    Report& report() override { return m_report; }
-
-private:
-    class NoReport : public Report
-    {
-    public:
-        void reset() override { m_records.clear(); }
-        quint8 code() const override { return 0; }
-        QByteArray toByteArray() const override { return {}; }
-        void fromByteArray(const QByteArray&) override {}
-    };
-    NoReport m_report;
 };
 
 QList<quint8> sorted(const QSet<quint8>& set)

@@ -90,14 +90,33 @@ void serverSeeds(const QVector<RecordSample>& tasks)
               + taskRecord(3, tasks.at(3).record->toByteArray()));
     write("fuzz_server_receive", QStringLiteral("no-task-code"),
           taskRecord(4, body) + taskRecord(15, body) + taskRecord(255, body));
+
+    // Digests that hold over payloads that do not: empty, cut short, and bytes before the delimiter.
+    auto malformed = [](Malformation kind, quint8 code, const QByteArray& taskBody, quint8 extra) {
+        QByteArray out(1, char(Operation::Malformed));
+        out.append(char(kind));
+        if (kind == Malformation::Empty)
+            return out;
+        out.append(char(code));
+        putU16(out, quint16(taskBody.size()));
+        out += taskBody;
+        out.append(char(extra));
+        if (kind == Malformation::Trailing)
+            out += QByteArray(extra, char(0x77));
+        return out;
+    };
+    write("fuzz_server_receive", QStringLiteral("malformed"),
+          malformed(Malformation::Empty, 0, {}, 0) + malformed(Malformation::Short, 1, body, 3)
+              + malformed(Malformation::Short, 0, tasks.at(0).record->toByteArray(), 0)
+              + malformed(Malformation::Trailing, 0, tasks.at(0).record->toByteArray(), 9) + taskRecord(1, body));
 }
 
-QByteArray frame(quint32 identifier, quint32 time, bool output, const QByteArray& payload)
+QByteArray frame(quint32 identifier, quint32 time, bool output, const QByteArray& payload, bool shortCircuit = false)
 {
     QByteArray out;
     putU32(out, identifier);
     putU32(out, time);
-    out.append(char(output ? 1 : 0));
+    out.append(char((output ? 1 : 0) | (shortCircuit ? 2 : 0)));
     out.append(char(payload.size()));
     return out + payload;
 }
@@ -139,6 +158,64 @@ void frameSeeds()
                       bytes({Hardware::Receiver::Message::RSample, 0xff, 0xff, 0xfe})));
     write("fuzz_can_frames", QStringLiteral("empty-and-long"),
           frame(5, 50, false, {}) + frame(0x1fffffff, 51, true, QByteArray(12, char(0x5a))));
+    write("fuzz_can_frames", QStringLiteral("short-circuit"),
+          frame(tx, 60, false, bytes({T::Message::TOff, T::Fail::ShortCircuit}), true)
+              + frame(tx, 61, false, bytes({T::Message::TOff, T::Fail::ShortCircuit}), false));
+}
+
+// The module frames target: its three parts, with the layout of ModuleFrames.cpp.
+void moduleSeeds()
+{
+    enum : char { Replies, Recovery, Dispatcher };
+    // One operation: its byte, hub and module, then for each command it sends the reply frames.
+    auto operation = [](int which, int hub, int module, const QByteArray& commands) {
+        return bytes({which, hub, module}) + commands;
+    };
+    // A written command with one right reply of these data bytes.
+    auto right = [](const QByteArray& data) { return bytes({0x10, 0}) + data; };
+    const QByteArray one(1, char(1));
+    const QByteArray two = bytes({0x12, 0x34});
+    write("fuzz_module_frames", QStringLiteral("replies-right-a"),
+          QByteArray(1, Replies) + operation(0, 0, 1, right({})) + operation(1, 1, 2, right({}))
+              + operation(2, 0, 3, right(two)) + operation(3, 1, 1, right(two)) + operation(4, 0, 0, right(one))
+              + operation(5, 0, 1, right(one)));
+    write("fuzz_module_frames", QStringLiteral("replies-right-b"),
+          QByteArray(1, Replies) + operation(6, 0, 5, right(one)) + operation(7, 0, 5, right(bytes({1, 2, 3, 4})))
+              + operation(8, 0, 5, right({}) + right(bytes({0x3f, 0x80, 0, 0})))
+              + operation(9, 0, 0, right(two) + right(two) + right(one) + right(QByteArray(1, '\0')))
+              + operation(10, 0, 1, right(bytes({0xcd, 0xcd, 0xcd, 0xcd}))) + operation(11, 1, 2, right({})));
+    // Replies of a wrong length, a wrong command identifier, another module's frame, then a failed write.
+    write("fuzz_module_frames", QStringLiteral("replies-misses"),
+          QByteArray(1, Replies) + operation(2, 0, 3, bytes({0x10, 1, 3, 0, 0, 0}))
+              + operation(7, 0, 5, bytes({0x10, 2, 0})) + operation(0, 0, 1, bytes({0x10, 3, 0, 9, 2, 15, 1}))
+              + operation(3, 0, 0, bytes({0x37})) + operation(8, 0, 5, bytes({0x20, 3, 0, 5, 0, 0, 0})));
+    // Two misses of every kind before the transmitter's stop is answered, a foreign frame before a reply.
+    write("fuzz_module_frames", QStringLiteral("recovery-misses"),
+          QByteArray(1, Recovery) + bytes({1, 2, 0}) + bytes({3, 0x10, 0, 1, 1, 0x2b}) + bytes({0x11, 0, 1, 0}));
+    write("fuzz_module_frames", QStringLiteral("recovery-answered"), QByteArray(1, Recovery));
+
+    // The dispatcher: a batch of each kind of frame, a failure message, a pause; a device error; the log's cap.
+    auto busFrame = [](int kind, quint32 value, const QByteArray& payload) {
+        QByteArray out(1, char(kind));
+        putU32(out, value);
+        out.append(char(payload.size()));
+        return out + payload;
+    };
+    namespace T = Hardware::Transmitter;
+    const QByteArray kinds = bytes({0, 5}) + busFrame(0, 7, bytes({1, 2})) + busFrame(1, 0x15, {})
+                             + busFrame(2, 9, {}) + busFrame(3, 0, {}) + busFrame(0, 0x1fffffff, bytes({0xaa}));
+    write("fuzz_module_frames", QStringLiteral("dispatcher-kinds"),
+          QByteArray(1, Dispatcher) + kinds + bytes({6, 3}) + bytes({0, 1}) + busFrame(4, 1, bytes({T::Fail::ShortCircuit})));
+    write("fuzz_module_frames", QStringLiteral("dispatcher-device-error"),
+          QByteArray(1, Dispatcher) + bytes({6, 2, 5}) + kinds);
+    QByteArray many(1, Dispatcher);
+    for (int batch = 0; batch < 16; ++batch) {
+        many += bytes({0, 7});
+        for (int i = 0; i < 7; ++i)
+            many += busFrame(0, quint32(10 + batch), bytes({i, batch}));
+    }
+    write("fuzz_module_frames", QStringLiteral("dispatcher-log-cap"), many);
+    write("fuzz_module_frames", QStringLiteral("dispatcher-silent"), QByteArray(1, Dispatcher));
 }
 
 void sampleSeeds()
@@ -205,5 +282,6 @@ int main(int argc, char** argv)
     serverSeeds(tasks);
     frameSeeds();
     sampleSeeds();
+    moduleSeeds();
     return 0;
 }

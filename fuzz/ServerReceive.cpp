@@ -3,7 +3,9 @@
 // task with a good digest and a known code is answered at once: a cancel with its report, any other with
 // "Can not access data bus". The bytes arrive in the chunks the input chooses. Whatever they hold, every
 // record that the delimiters cut, whose digest holds and whose code has a task, is answered once, in
-// order, with its identifier; nothing else is answered; and every record written back is whole.
+// order, with its identifier; nothing else is answered; every record written back is whole; and the
+// server warns, in order, of every cut record whose digest fails and of every one whose code has no task,
+// and of nothing else.
 // Runs in a private network namespace when it can, so that the fixed port cannot meet another server.
 //
 // Input: the operations of Operation (FuzzInput.h).
@@ -27,6 +29,7 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <cstdio>
@@ -61,7 +64,7 @@ QByteArray payloadOf(quint8 code, const QByteArray& body)
     return payload;
 }
 
-QByteArray recordOf(const QByteArray& payload, bool brokenDigest)
+QByteArray recordOf(const QByteArray& payload, bool brokenDigest, const QByteArray& trailing = QByteArray())
 {
     QByteArray hash = QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
     if (brokenDigest)
@@ -69,8 +72,32 @@ QByteArray recordOf(const QByteArray& payload, bool brokenDigest)
     QByteArray record;
     QDataStream stream(&record, QIODevice::WriteOnly);
     Customize::customizeDataStream(&stream);
-    stream << payload << hash << Delimiter;
+    stream << payload << hash;
+    record += trailing;
+    QDataStream tail(&record, QIODevice::Append);
+    Customize::customizeDataStream(&tail);
+    tail << Delimiter;
     return record;
+}
+
+QByteArray malformed(FuzzInput& input)
+{
+    switch (Malformation(input.byte() % Malformations)) {
+    case Malformation::Empty:
+        return recordOf(QByteArray(), false);
+    case Malformation::Short: {
+        const quint8 code = input.byte();
+        QByteArray payload = payloadOf(code, input.bytes(input.u16()));
+        payload.chop(1 + input.byte() % payload.size());
+        return recordOf(payload, false);
+    }
+    case Malformation::Trailing: {
+        const quint8 code = input.byte();
+        const QByteArray payload = payloadOf(code, input.bytes(input.u16()));
+        return recordOf(payload, false, input.bytes(input.byte()));
+    }
+    }
+    return QByteArray();
 }
 
 // The code and body of a cut record, when its digest holds.
@@ -91,6 +118,11 @@ bool checkedBody(const QByteArray& record, quint8& code, QByteArray& body)
     return true;
 }
 
+const QString DigestWarning =
+    QStringLiteral("Server::on_readyRead, hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256)");
+
+QStringList warnings;
+
 struct Answer
 {
     quint8 code;
@@ -98,16 +130,21 @@ struct Answer
     quint8 taskCode;
 };
 
-// What the server must answer for one cut record: nothing, or a report of this code and identifier.
-bool expectedAnswer(const QByteArray& record, Answer& answer)
+// What the server must answer for one cut record: nothing, or a report of this code and identifier; and
+// the warning it must write, if any.
+bool expectedAnswer(const QByteArray& record, Answer& answer, QStringList& warned)
 {
     quint8 code = 0;
     QByteArray body;
-    if (!checkedBody(record, code, body))
+    if (!checkedBody(record, code, body)) {
+        warned.append(DigestWarning);
         return false;
+    }
     const std::unique_ptr<Task> task = Tasks::create(code);
-    if (task == nullptr)
+    if (task == nullptr) {
+        warned.append(QStringLiteral("Server::on_readyRead, taskCode == %1").arg(code));
         return false;
+    }
     task->fromByteArray(body);
     answer = {quint8(code == 0 ? 0 : 4), task->identifier(), code};
     return true;
@@ -152,6 +189,9 @@ Case build(FuzzInput& input)
         case Operation::Cut:
             result.cuts.append(result.stream.size());
             break;
+        case Operation::Malformed:
+            result.stream += malformed(input);
+            break;
         }
     }
     // A delimiter ends whatever was left open, and the sentinel's report tells that all before it is read.
@@ -191,7 +231,12 @@ void checkReport(const QByteArray& record, const Answer& expected)
     }
 }
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+// The server's own warnings are kept for the check; the dispatcher's about the missing bus are not.
+void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("Server::")))
+        warnings.append(message);
+}
 
 } // namespace
 
@@ -199,7 +244,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     privateLoopback();
     qputenv("SERVERSIDE_CAN_PLUGIN", "serverside-fuzz-nodevice");
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(collect);
     static int argc = 1;
     static char name[] = "fuzz_server_receive";
     static char* argv[] = {name, nullptr};
@@ -215,11 +260,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Case current = build(input);
 
     QList<Answer> expected;
+    QStringList warned;
     for (const QByteArray& record : cut(current.stream)) {
         Answer answer{};
-        if (expectedAnswer(record, answer))
+        if (expectedAnswer(record, answer, warned))
             expected.append(answer);
     }
+    warnings.clear();
 
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, ServerSide::Property::Port);
@@ -258,6 +305,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     received += client.readAll();
     if (cut(received).size() != expected.size())
         fail(QStringLiteral("a report beyond the ones due"));
+    if (warnings != warned)
+        fail(QStringLiteral("warnings \"%1\" where \"%2\" are due")
+                 .arg(warnings.join(QLatin1String("\", \"")), warned.join(QLatin1String("\", \""))));
     client.abort();
     pump();
     return 0;

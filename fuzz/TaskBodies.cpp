@@ -1,6 +1,8 @@
 // Any body of any code through the task factory: a code has a task class exactly when the server takes
 // it, and whatever a body holds, the decoded task re-encodes to bytes that decode to the same bytes again,
-// into a fresh task or one that held another body before.
+// into a fresh task or one that held another body before: the same decoded body again, and a different,
+// longer one (every byte inverted, then filler), so that a field a short body does not reach and that
+// keeps its earlier value shows.
 // Input: the code, then the body.
 
 #include "FuzzInput.h"
@@ -12,6 +14,8 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr int FillerLength = 64;
 
 void fail(const char* what, quint8 code)
 {
@@ -50,5 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fresh->fromByteArray(body);
     if (fresh->toByteArray() != encoded)
         fail("a reused task decodes a body otherwise than a fresh one", code);
+
+    QByteArray other = body;
+    for (char& byte : other)
+        byte = char(~byte);
+    other += QByteArray(FillerLength, char(0xa5));
+    const std::unique_ptr<Task> reused = Tasks::create(code);
+    reused->fromByteArray(other);
+    reused->fromByteArray(body);
+    if (reused->toByteArray() != encoded)
+        fail("a field keeps what a different body before set", code);
+    if (reused->identifier() != task->identifier())
+        fail("the identifier keeps what a different body before set", code);
     return 0;
 }

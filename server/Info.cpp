@@ -44,6 +44,8 @@ void Info::on_newConnection()
     if (m_tcpSocket == nullptr)
         return;
     m_tcpServer->close();
+    m_tcpSocket->setReadBufferSize(ReadBufferSize);
+    connect(m_tcpSocket, &QTcpSocket::readyRead, this, &Info::on_readyRead);
     connect(m_tcpSocket, &QAbstractSocket::errorOccurred, this,
             &Info::on_error);
     m_timer->start();
@@ -51,8 +53,16 @@ void Info::on_newConnection()
 
 void Info::on_timeout() const
 {
-    if (m_tcpSocket != nullptr)
+    // A client that reads nothing is not queued for: it gets the records again once it reads.
+    if (m_tcpSocket != nullptr && m_tcpSocket->bytesToWrite() <= MaxUnsentBytes)
         m_tcpSocket->write(m_data);
+}
+
+void Info::on_readyRead()
+{
+    // The client has nothing to say to the beacon: whatever it sends goes as it arrives.
+    if (m_tcpSocket != nullptr)
+        m_tcpSocket->readAll();
 }
 
 void Info::on_error(QAbstractSocket::SocketError)

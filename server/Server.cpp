@@ -31,7 +31,9 @@ void Server::on_newConnection()
         m_core = new Core(this);
         connect(m_core, &Core::s_report, this, &Server::on_report);
     }
+    m_tcpSocket->setReadBufferSize(ReadBufferSize);
     connect(m_tcpSocket, &QTcpSocket::readyRead, this, &Server::on_readyRead);
+    connect(m_tcpSocket, &QTcpSocket::bytesWritten, this, &Server::on_bytesWritten);
     connect(m_tcpSocket, &QAbstractSocket::errorOccurred, this,
             &Server::on_error);
 }
@@ -45,6 +47,8 @@ void Server::closeConnection()
     m_tcpSocket->deleteLater();
     m_tcpSocket = nullptr;
     m_buffer.clear();
+    m_start = 0;
+    m_from = 0;
 }
 
 void Server::on_error(QAbstractSocket::SocketError)
@@ -52,29 +56,46 @@ void Server::on_error(QAbstractSocket::SocketError)
     closeConnection();
 }
 
+bool Server::heldBack() const
+{
+    return m_tcpSocket->bytesToWrite() > MaxUnsentReports;
+}
+
+void Server::on_bytesWritten()
+{
+    if (m_tcpSocket != nullptr && !heldBack())
+        on_readyRead();
+}
+
 void Server::on_readyRead()
 {
     const QByteArray& delimiter = ServerSide::Property::Delimiter;
-    // The bytes held before this read hold no delimiter: search only where a new one can be.
-    int from = qMax(0, m_buffer.size() - (delimiter.size() - 1));
-    m_buffer.append(m_tcpSocket->readAll());
-    int start = 0;
-    int position;
-    while (m_tcpSocket != nullptr && (position = m_buffer.indexOf(delimiter, from)) >= 0) {
-        handleRecord(m_buffer.mid(start, position - start));
-        start = position + delimiter.size();
-        from = start;
-    }
-    if (m_tcpSocket == nullptr)
-        return;
-    m_buffer.remove(0, start);
-    if (m_buffer.size() > MaxBufferSize) {
-        // Keep the tail that may hold the beginning of a delimiter, so a record that ends right after the
-        // cut is still recognised as its end.
-        qWarning().noquote() << QStringLiteral("Server::on_readyRead, m_buffer.size() == %1, m_buffer.size() > %2")
-                                    .arg(m_buffer.size())
-                                    .arg(MaxBufferSize);
-        m_buffer.remove(0, m_buffer.size() - (delimiter.size() - 1));
+    // Records are taken one by one, and input read, only while the client is not held back; what is left
+    // waits for the next read or for the reports to drain.
+    while (m_tcpSocket != nullptr && !heldBack()) {
+        const int position = m_buffer.indexOf(delimiter, m_from);
+        if (position >= 0) {
+            const QByteArray record = m_buffer.mid(m_start, position - m_start);
+            m_start = position + delimiter.size();
+            m_from = m_start;
+            handleRecord(record);
+            continue;
+        }
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+        if (m_buffer.size() > MaxBufferSize) {
+            // Keep the tail that may hold the beginning of a delimiter, so a record that ends right after the
+            // cut is still recognised as its end.
+            qWarning().noquote() << QStringLiteral("Server::on_readyRead, m_buffer.size() == %1, m_buffer.size() > %2")
+                                        .arg(m_buffer.size())
+                                        .arg(MaxBufferSize);
+            m_buffer.remove(0, m_buffer.size() - (delimiter.size() - 1));
+        }
+        // The bytes held hold no delimiter: search only where a new one can be.
+        m_from = qMax(0, m_buffer.size() - (delimiter.size() - 1));
+        if (m_tcpSocket->bytesAvailable() == 0)
+            break;
+        m_buffer.append(m_tcpSocket->readAll());
     }
 }
 
