@@ -14,6 +14,7 @@
 #include "records/CancelTask.h"
 #include "records/Customize.h"
 #include "records/ErrorReport.h"
+#include "records/RecordCode.h"
 #include "records/Report.h"
 #include "records/Reports.h"
 #include "records/Task.h"
@@ -109,7 +110,7 @@ bool expectedAnswer(const QByteArray& record, Answer& answer)
     if (task == nullptr)
         return false;
     task->fromByteArray(body);
-    answer = {quint8(code == 0 ? 0 : 4), task->identifier(), code};
+    answer = {code == RecordCode::Cancel ? RecordCode::Cancel : RecordCode::Error, task->identifier(), code};
     return true;
 }
 
@@ -182,7 +183,7 @@ void checkReport(const QByteArray& record, const Answer& expected)
         fail(QStringLiteral("report for %1 where %2 is due").arg(report->identifier()).arg(expected.identifier));
     if (report->toByteArray() != body)
         fail(QStringLiteral("a report body that does not decode to itself"));
-    if (expected.code == 4) {
+    if (expected.code == RecordCode::Error) {
         const QString due = Hardware::ServerSide::Error::CanNotAccessDataBus()
                             + QStringLiteral("\nCore::performTask, taskCode == %1, ").arg(expected.taskCode);
         const QString text = static_cast<const ErrorReport*>(report.get())->errorString();
