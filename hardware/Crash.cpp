@@ -1,5 +1,6 @@
 #include "hardware/Crash.h"
 
+#include "hardware/FrameIdentifier.h"
 #include "hardware/Hardware.h"
 #include "hardware/NoteBook.h"
 #include "hardware/ShortCircuit.h"
@@ -115,8 +116,8 @@ Crash::Crash() = default;
 
 bool Crash::crash(const QCanBusFrame& frame)
 {
-    // The low byte is the hardware identifier on the main unit; no further hub's supply manager reduces to 0.
-    const quint8 hardwareIdentifier = quint8(frame.frameId() & 0xff);
+    // No further hub's supply manager reduces to 0.
+    const quint8 hardwareIdentifier = FrameIdentifier::lowByte(frame.frameId());
     const QByteArray data = frame.payload();
     if (data.isEmpty())
         return false;

@@ -1,5 +1,6 @@
 #include "hardware/RecordInterpreter.h"
 
+#include "hardware/FrameIdentifier.h"
 #include "hardware/Hardware.h"
 
 QMap<quint8, QString> RecordInterpreter::m_commands;
@@ -14,7 +15,6 @@ namespace Property {
 // Names are padded to one width so that the columns after them line up.
 constexpr int NameWidth = 12;
 constexpr int TimeStampWidth = 7;
-constexpr quint32 HubStride = 100;
 } // namespace Property
 
 // A code's log name and whether its frames carry a command identifier after the code.
@@ -166,13 +166,11 @@ QStringList RecordInterpreter::recordsToStringList(const QList<Record>& records)
 
         // A broadcast goes to the receivers of the main unit, whatever its hub would be by division.
         const quint32 frameId = frame.frameId();
-        quint8 hub = 0;
-        quint8 hardwareIdentifier = quint8(frameId & 0xff);
-        if (!m_broadcastIdentifiers.contains(hardwareIdentifier)) {
-            hub = quint8(frameId / Property::HubStride);
-            hardwareIdentifier = quint8(frameId % Property::HubStride);
-        }
-        line += QStringLiteral(" %1 | ").arg(Hardware::DeviceInfo::shortName(hub, hardwareIdentifier));
+        const quint8 lowByte = FrameIdentifier::lowByte(frameId);
+        const FrameIdentifier::Module module = m_broadcastIdentifiers.contains(lowByte)
+                                                   ? FrameIdentifier::Module{0, lowByte}
+                                                   : FrameIdentifier::module(frameId);
+        line += QStringLiteral(" %1 | ").arg(Hardware::DeviceInfo::shortName(module.hub, module.hardwareIdentifier));
 
         const QByteArray payload = frame.payload();
         if (payload.isEmpty()) {

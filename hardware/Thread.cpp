@@ -1,5 +1,6 @@
 #include "hardware/Thread.h"
 
+#include "hardware/FrameIdentifier.h"
 #include "hardware/Hardware.h"
 
 #include <QElapsedTimer>
@@ -18,11 +19,6 @@ QString dataPicture(const QByteArray& data)
     for (const char byte : data)
         picture += QLatin1Char('.') + hex(quint8(byte), 2);
     return picture;
-}
-
-quint32 frameIdentifier(quint8 hub, quint8 hardwareIdentifier)
-{
-    return quint32(hub) * 100 + hardwareIdentifier;
 }
 
 } // namespace
@@ -60,7 +56,7 @@ QList<QCanBusFrame> Thread::canBusFrameBuffer()
 
 bool Thread::sendCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command, const QByteArray& payload)
 {
-    const quint32 identifier = frameIdentifier(hub, hardwareIdentifier);
+    const quint32 identifier = FrameIdentifier::of(hub, hardwareIdentifier);
     return send(identifier, char(command) + payload,
                 QStringLiteral("[%1|%2%3]").arg(hex(identifier, 8), hex(command, 2), dataPicture(payload)));
 }
@@ -68,7 +64,7 @@ bool Thread::sendCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command, 
 bool Thread::sendCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command, quint8 commandIdentifier,
                          const QByteArray& payload)
 {
-    const quint32 identifier = frameIdentifier(hub, hardwareIdentifier);
+    const quint32 identifier = FrameIdentifier::of(hub, hardwareIdentifier);
     QByteArray data;
     data.append(char(command)).append(char(commandIdentifier)).append(payload);
     return send(identifier, data,
@@ -91,7 +87,7 @@ bool Thread::waitMessage(quint8 hub, quint8 hardwareIdentifier, quint8 message, 
 {
     const int size = payload.size();
     const qint64 effectiveTimeOut = qint64(timeOut) + 20 * qint64(hub);
-    const quint32 identifier = frameIdentifier(hub, hardwareIdentifier);
+    const quint32 identifier = FrameIdentifier::of(hub, hardwareIdentifier);
     QElapsedTimer time;
     time.start();
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
+#include "hardware/FrameIdentifier.h"
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/Hubs.h"
@@ -608,7 +609,7 @@ bool UsualThread::rxConvert(quint8 hardwareIdentifier, int raw, float& value)
 bool UsualThread::rxTake(const QList<QCanBusFrame>& frames, ReceiversData& receiversData, bool convert)
 {
     for (const QCanBusFrame& frame : frames) {
-        const quint8 receiver = quint8(frame.frameId());
+        const quint8 receiver = FrameIdentifier::lowByte(frame.frameId());
         const QByteArray data = frame.payload();
         if (!Assistant::validateReceiverHardwareIdentifier(receiver) || data.size() != SampleLength
             || quint8(data.at(0)) != Receiver::Message::RSample)
