@@ -1,6 +1,7 @@
 #include "hardware/UsualThread.h"
 
 #include "hardware/Assistant.h"
+#include "hardware/Commands.h"
 #include "hardware/Factors.h"
 #include "hardware/FrameIdentifier.h"
 #include "hardware/Functions.h"
@@ -42,13 +43,6 @@ constexpr quint8 ControllerIdentifier = TransmitterController::Property::Hardwar
 constexpr quint8 BroadcastIdentifier = Receiver::Property::BroadcastHardwareIdentifier;
 constexpr quint8 MainUnit = 0;
 
-// Reply time-outs in ms: most replies, the output commands of the transmitter and its controller, the
-// two word writes.
-constexpr quint16 ReplyTimeout = Hardware::Property::SoftTimeout;
-constexpr quint16 OutputTimeout = 10;
-constexpr quint16 WriteTimeout = 100;
-constexpr quint16 NoReply = 0;
-
 // Converted input voltages are limited to the receivers' range, in mV.
 constexpr float InputVoltageLimit = 20000.0f;
 constexpr int SampleLength = 4;
@@ -57,58 +51,6 @@ constexpr quint16 TransmitterPause = 10;
 constexpr quint16 RatePause = 100;
 constexpr quint16 DischargePause = 20;
 constexpr quint8 OutputCurrentReceiver = Receiver::OutputCurrent::Property::HardwareIdentifier;
-
-// A command with a command identifier and the reply it awaits.
-struct Exchange
-{
-    quint8 command;
-    quint8 message;
-    int replyLength; // data bytes after the message code and the command identifier
-    quint16 timeOut; // NoReply: nothing is awaited
-};
-
-constexpr Exchange Exchanges[] = {
-    {General::Command::Ping, General::Message::RePing, 0, ReplyTimeout},
-    {General::Command::Firmware, General::Message::ReFirmware, 2, ReplyTimeout},
-    {SupplyManager::Command::SMExt, SupplyManager::Message::ReSMExt, 2, ReplyTimeout},
-    {SupplyManager::Command::SMInt, SupplyManager::Message::ReSMInt, 2, ReplyTimeout},
-    {SupplyManager::Command::SMReset, SupplyManager::Message::ReSMReset, 0, ReplyTimeout},
-    {SupplyManager::Command::SMFuse, SupplyManager::Message::ReSMFuse, 1, ReplyTimeout},
-    {SupplyManager::Command::SMSetC, SupplyManager::Message::ReSMSetC, 0, ReplyTimeout},
-    {SupplyManager::Command::SMGetC, SupplyManager::Message::ReSMGetC, 1, ReplyTimeout},
-    {SupplyManager::Command::SMRead, SupplyManager::Message::ReSMRead, 2, ReplyTimeout},
-    {SupplyManager::Command::SMWrite, SupplyManager::Message::ReSMWrite, 0, ReplyTimeout},
-    {Transmitter::Command::TSet, Transmitter::Message::ReTSet, 1, ReplyTimeout},
-    {Transmitter::Command::TAB, Transmitter::Message::ReTAB, 0, OutputTimeout},
-    {Transmitter::Command::TBA, Transmitter::Message::ReTBA, 0, OutputTimeout},
-    {Transmitter::Command::TDischarge, Transmitter::Message::ReTDischarge, 0, NoReply},
-    {Transmitter::Command::TStop, Transmitter::Message::ReTStop, 0, OutputTimeout},
-    {Transmitter::Command::TRead, Transmitter::Message::ReTRead, 2, ReplyTimeout},
-    {Transmitter::Command::TWrite, Transmitter::Message::ReTWrite, 0, WriteTimeout},
-    {TransmitterController::Command::TCSet, TransmitterController::Message::ReTCSet, 1, ReplyTimeout},
-    {TransmitterController::Command::TCAB, TransmitterController::Message::ReTCAB, 0, OutputTimeout},
-    {TransmitterController::Command::TCBA, TransmitterController::Message::ReTCBA, 0, OutputTimeout},
-    {TransmitterController::Command::TCStop, TransmitterController::Message::ReTCStop, 0, OutputTimeout},
-    {Switch::Command::SCfg, Switch::Message::ReSCfg, 0, ReplyTimeout},
-    {Switch::Command::SOff, Switch::Message::ReSOff, 0, ReplyTimeout},
-    {Switch::Command::SApply, Switch::Message::ReSApply, 0, ReplyTimeout},
-    {Switch::Command::SReset, Switch::Message::ReSReset, 0, ReplyTimeout},
-    {Receiver::Command::RRate, Receiver::Message::ReRRate, 1, ReplyTimeout},
-    {Receiver::Command::RSwap, Receiver::Message::ReRSwap, 0, ReplyTimeout},
-    {Receiver::Command::ROff, Receiver::Message::ReROff, 0, ReplyTimeout},
-    {Receiver::Command::RSet, Receiver::Message::ReRSet, 0, ReplyTimeout},
-    {Receiver::Command::RRead, Receiver::Message::ReRRead, 4, ReplyTimeout},
-    {Receiver::Command::RWrite, Receiver::Message::ReRWrite, 0, WriteTimeout},
-};
-
-const Exchange* findExchange(quint8 command)
-{
-    for (const Exchange& exchange : Exchanges) {
-        if (exchange.command == command)
-            return &exchange;
-    }
-    return nullptr;
-}
 
 // Numbers travel big-endian; a reply has the length its wait asked for.
 template <typename T>
@@ -211,7 +153,7 @@ quint8 UsualThread::newCommandIdentifier() const
 bool UsualThread::exchange(quint8 hub, quint8 hardwareIdentifier, quint8 command, const QByteArray& data,
                            QByteArray* reply, bool* answered, quint8* commandIdentifier)
 {
-    const Exchange* row = findExchange(command);
+    const Commands::Command* row = Commands::find(command);
     Q_ASSERT(row != nullptr);
     const quint8 identifier = newCommandIdentifier();
     if (commandIdentifier != nullptr)
@@ -220,11 +162,11 @@ bool UsualThread::exchange(quint8 hub, quint8 hardwareIdentifier, quint8 command
         *answered = false;
     if (!sendCommand(hub, hardwareIdentifier, command, identifier, data))
         return false;
-    if (row == nullptr || row->timeOut == NoReply)
+    if (row == nullptr || row->timeOut == Commands::NoReply)
         return true;
     QByteArray payload(row->replyLength, '\0');
     const QString before = m_error;
-    const bool arrived = waitMessage(hub, hardwareIdentifier, row->message, identifier, row->timeOut, payload);
+    const bool arrived = waitMessage(hub, hardwareIdentifier, row->reply, identifier, row->timeOut, payload);
     if (arrived && reply != nullptr)
         *reply = payload;
     if (answered == nullptr)
