@@ -12,7 +12,6 @@
 #include "LinkFlags.h"
 
 #include "records/CancelTask.h"
-#include "records/Customize.h"
 #include "records/ErrorReport.h"
 #include "records/RecordCode.h"
 #include "records/Report.h"
@@ -20,12 +19,11 @@
 #include "records/Task.h"
 #include "records/Tasks.h"
 #include "hardware/Hardware.h"
+#include "server/Framing.h"
 #include "server/Server.h"
 #include "server/ServerSide.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -53,42 +51,21 @@ void privateLoopback()
         setLinkUp("lo", true);
 }
 
-QByteArray payloadOf(quint8 code, const QByteArray& body)
-{
-    QByteArray payload;
-    QDataStream stream(&payload, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&stream);
-    stream << qint8(code) << body;
-    return payload;
-}
-
 QByteArray recordOf(const QByteArray& payload, bool brokenDigest)
 {
-    QByteArray hash = QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+    QByteArray hash = Framing::digest(payload);
     if (brokenDigest)
         hash[0] = char(hash.at(0) ^ 0x01);
-    QByteArray record;
-    QDataStream stream(&record, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&stream);
-    stream << payload << hash << Delimiter;
-    return record;
+    return Framing::record(payload, hash);
 }
 
 // The code and body of a cut record, when its digest holds.
 bool checkedBody(const QByteArray& record, quint8& code, QByteArray& body)
 {
-    QDataStream stream(record);
-    Customize::customizeDataStream(&stream);
     QByteArray payload;
-    QByteArray hash;
-    stream >> payload >> hash;
-    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256))
+    if (!Framing::open(record, payload))
         return false;
-    QDataStream payloadStream(payload);
-    Customize::customizeDataStream(&payloadStream);
-    qint8 signedCode = 0;
-    payloadStream >> signedCode >> body;
-    code = quint8(signedCode);
+    Framing::decode(payload, code, body);
     return true;
 }
 
@@ -144,7 +121,7 @@ Case build(FuzzInput& input)
             const bool broken = operation == Operation::BrokenRecord;
             const quint8 code = input.byte();
             const QByteArray body = input.bytes(input.u16());
-            result.stream += recordOf(payloadOf(code, body), broken);
+            result.stream += recordOf(Framing::payload(code, body), broken);
             break;
         }
         case Operation::Delimiter:
@@ -157,7 +134,8 @@ Case build(FuzzInput& input)
     }
     // A delimiter ends whatever was left open, and the sentinel's report tells that all before it is read.
     result.stream += Delimiter;
-    result.stream += recordOf(payloadOf(0, CancelTask(SentinelIdentifier).toByteArray()), false);
+    result.stream
+        += recordOf(Framing::payload(RecordCode::Cancel, CancelTask(SentinelIdentifier).toByteArray()), false);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "hardware/Commands.h"
 #include "hardware/FrameIdentifier.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
 
 QMap<quint8, QString> RecordInterpreter::m_commands;
 QMap<quint8, QString> RecordInterpreter::m_messages;
@@ -31,15 +32,15 @@ QString padded(const char* name)
     return QString::fromLatin1(name).leftJustified(Property::NameWidth, QLatin1Char(' '));
 }
 
-QString hex(quint8 byte)
+QString byteText(quint8 byte)
 {
-    return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    return QStringLiteral("0x") + hex(byte);
 }
 
 // Two characters narrower than a name: the columns after it shift, which makes it stand out.
 QString unnamed(quint8 code)
 {
-    return hex(code) + QStringLiteral("      ");
+    return byteText(code) + QStringLiteral("      ");
 }
 
 QString name(const QMap<quint8, QString>& names, quint8 code)
@@ -84,12 +85,12 @@ QStringList RecordInterpreter::recordsToStringList(const QList<Record>& records)
         int next = 1;
         const QSet<quint8>& withIdentifiers = output ? m_commandsWithIdentifiers : m_messagesWithIdentifiers;
         if (withIdentifiers.contains(code) && payload.size() > next) {
-            line += hex(quint8(payload.at(next++))) + QStringLiteral(" | ");
+            line += byteText(quint8(payload.at(next++))) + QStringLiteral(" | ");
         } else {
             line += QStringLiteral("-    | ");
         }
         for (; next < payload.size(); ++next)
-            line += hex(quint8(payload.at(next))) + QLatin1Char(' ');
+            line += byteText(quint8(payload.at(next))) + QLatin1Char(' ');
         lines.append(line);
     }
     return lines;

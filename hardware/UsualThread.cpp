@@ -6,8 +6,10 @@
 #include "hardware/FrameIdentifier.h"
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
 #include "hardware/Hubs.h"
 #include "hardware/NoteBook.h"
+#include "hardware/Pauses.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Sensors.h"
 #include "hardware/Settings.h"
@@ -46,10 +48,6 @@ constexpr quint8 MainUnit = 0;
 // Converted input voltages are limited to the receivers' range, in mV.
 constexpr float InputVoltageLimit = 20000.0f;
 constexpr int SampleLength = 4;
-constexpr quint16 SwitchPause = 10;
-constexpr quint16 TransmitterPause = 10;
-constexpr quint16 RatePause = 100;
-constexpr quint16 DischargePause = 20;
 constexpr quint8 OutputCurrentReceiver = Receiver::OutputCurrent::Property::HardwareIdentifier;
 
 // Numbers travel big-endian; a reply has the length its wait asked for.
@@ -194,7 +192,7 @@ bool UsualThread::hardResponse(quint8 hub, quint8 hardwareIdentifier)
                                "Hardware::General::Message::RePing, commandIdentifier, "
                                "Hardware::Property::SoftTimeout)\n")
                     .arg(hub)
-                    .arg(TaskRules::hex(hardwareIdentifier), TaskRules::hex(identifier))
+                    .arg(hex(hardwareIdentifier), hex(identifier))
               + Hardware::DeviceInfo::longName(hub, hardwareIdentifier);
     return false;
 }
@@ -533,7 +531,7 @@ bool UsualThread::rxConvert(quint8 hardwareIdentifier, int raw, float& value)
         m_error = Hardware::ServerSide::Error::InitializationError()
                   + QStringLiteral("\nUsualThread::rxConvert, hardwareIdentifier == 0x%1, "
                                    "!Factors::instance()->hardwareIdentifierFactor(hardwareIdentifier, factor)\n")
-                        .arg(TaskRules::hex(hardwareIdentifier))
+                        .arg(hex(hardwareIdentifier))
                   + Hardware::DeviceInfo::longName(MainUnit, hardwareIdentifier);
         return false;
     }
@@ -669,7 +667,7 @@ bool UsualThread::apply()
         if (!swApply(hub))
             return false;
     }
-    return delay(SwitchPause);
+    return delay(Pauses::Switch);
 }
 
 bool UsualThread::reset()
@@ -678,13 +676,13 @@ bool UsualThread::reset()
         if (!swReset(hub))
             return false;
     }
-    return delay(SwitchPause);
+    return delay(Pauses::Switch);
 }
 
 bool UsualThread::makeInitAll()
 {
     const QSet<quint8>& receivers = Assistant::receiversHardwareIdentifiers();
-    return rxSet(receivers, false) && setRate(receivers) && rxSwap(receivers, false) && delay(SwitchPause) && reset();
+    return rxSet(receivers, false) && setRate(receivers) && rxSwap(receivers, false) && delay(Pauses::Switch) && reset();
 }
 
 bool UsualThread::response()
@@ -699,13 +697,13 @@ bool UsualThread::response()
 bool UsualThread::tctx(quint16 voltageIndex)
 {
     bool changed = false;
-    return txSet(voltageIndex, changed) && (!changed || delay(TransmitterPause));
+    return txSet(voltageIndex, changed) && (!changed || delay(Pauses::Transmitter));
 }
 
 bool UsualThread::setRate(const QSet<quint8>& receivers)
 {
     bool changed = false;
-    return rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(RatePause));
+    return rxRate(receivers, Settings::instance()->sixtySamplesPerSecond(), changed) && (!changed || delay(Pauses::Rate));
 }
 
 QSet<quint8> UsualThread::channelsReceivers(const ChannelsElectrodes& channelsElectrodes)
@@ -810,5 +808,5 @@ void UsualThread::notePair(quint8 hub, quint8 a, quint8 b, bool extended)
 
 bool UsualThread::stopPulse()
 {
-    return txStop() && txDischarge() && delay(DischargePause);
+    return txStop() && txDischarge() && delay(Pauses::Discharge);
 }

@@ -1,5 +1,6 @@
 #include "labstand/StandThread.h"
 
+#include "hardware/Pauses.h"
 #include "hardware/TaskRules.h"
 
 #include "hardware/Assistant.h"
@@ -35,7 +36,6 @@ constexpr float OffScale = 1.0e10f;
 constexpr float OffScaleMegaohms = 9999.999f;
 constexpr float Megaohm = 1000000.0f;
 
-constexpr quint16 SwitchPause = 10;
 
 bool switchTest(const StandTask& task)
 {
@@ -162,7 +162,7 @@ bool StandThread::prepareSwitchTest(const Receivers& receivers, quint8 hardwareI
                                     bool settle)
 {
     return response() && (!ping || hardResponse(MainUnit, hardwareIdentifier)) && rxSet(receivers.rows, true)
-           && rxSet(receivers.others, false) && setRate(receivers.rows) && rxSwap(receivers.rows, false) && delay(SwitchPause)
+           && rxSet(receivers.others, false) && setRate(receivers.rows) && rxSwap(receivers.rows, false) && delay(Pauses::Switch)
            && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(PulseVoltageIndex);
 }
 
@@ -375,7 +375,7 @@ void StandThread::contactsTest(quint8 hardwareIdentifier, quint8 firstRelay, qui
     for (quint16 cycle = 0; cycle < cycles; ++cycle) {
         ReceiversData data(OutputCurrentReceiver, 1);
         if (!(swConfigure(MainUnit, hardwareIdentifier, CurrentLine, firstRelay)
-              && switchedPulse(hardwareIdentifier, data, time, SwitchPause)))
+              && switchedPulse(hardwareIdentifier, data, time, Pauses::Switch)))
             return;
         const float r = qAbs(voltage / Functions::average(data.receiverData(OutputCurrentReceiver)));
         if (most <= r)

@@ -2,6 +2,8 @@
 
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
+#include "hardware/Pauses.h"
 #include "hardware/TaskRules.h"
 #include "records/Customize.h"
 
@@ -50,11 +52,6 @@ struct Outcome
     bool changed = false;
     QString result = QStringLiteral("OK");
 };
-
-QString hex(quint32 value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
-}
 
 QString supplyText(quint8 hub, float externalSupplyVoltage, float internalSupplyVoltage, bool circuitBreaker,
                    bool batteryCharge)
@@ -111,12 +108,12 @@ const CheckRule H{[](const Check& c) { return Assistant::validateHub(c.p.hub); }
 const CheckRule I{[](const Check& c) { return Assistant::validateHardwareIdentifier(c.p.hub, c.p.hardwareIdentifier); },
                   "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
                   "!Assistant::validateHardwareIdentifier(hardwareIdentifier)",
-                  [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier)); }};
+                  [](const Check& c) { return arguments(c.command, hex(c.p.hardwareIdentifier)); }};
 
 const CheckRule S{[](const Check& c) { return Assistant::validateSwitchHardwareIdentifier(c.p.hardwareIdentifier); },
                   "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
                   "!Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier)",
-                  [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier)); }};
+                  [](const Check& c) { return arguments(c.command, hex(c.p.hardwareIdentifier)); }};
 
 const CheckRule R{[](const Check& c) { return Assistant::validateReceiverHardwareIdentifier(c.p.hardwareIdentifier); },
                   "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
@@ -141,7 +138,7 @@ const CheckRule SR{
     [](const Check& c) { return Assistant::validateSwitchHardwareIdentifierRelay(c.p.hardwareIdentifier, c.p.relay); },
     "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, relay == %3, "
     "!Assistant::validateSwitchHardwareIdentifierRelay(hardwareIdentifier, relay)",
-    [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier), c.p.relay); }};
+    [](const Check& c) { return arguments(c.command, hex(c.p.hardwareIdentifier), c.p.relay); }};
 
 const CheckRule O{[](const Check& c) {
                       const quint8 block = Assistant::switchHardwareIdentifierToBlock(c.p.hardwareIdentifier);
@@ -250,7 +247,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
         {"smWrite", {F::Hub, F::Flag, F::Word}, {&H},
          [](T& t, const P& p, Out&) { return t.smWrite(p.hub, p.flag, p.word); }, NoSettle, 0, NoPause},
         {"txSet", {F::Word}, {&V}, [](T& t, const P& p, Out& o) { return t.txSet(p.word, o.changed); },
-         Settle::WhenChanged, 10, Pause},
+         Settle::WhenChanged, Pauses::Transmitter, Pause},
         {"txPositive", {}, {}, [](T& t, const P&, Out&) { return t.txPositive(); }, NoSettle, 0, Pause},
         {"txNegative", {}, {}, [](T& t, const P&, Out&) { return t.txNegative(); }, NoSettle, 0, Pause},
         {"txDischarge", {}, {}, [](T& t, const P&, Out&) { return t.txDischarge(); }, NoSettle, 0, Pause},
@@ -266,7 +263,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
          NoSettle, 0, Pause},
         {"txWrite", {F::Word}, {}, [](T& t, const P& p, Out&) { return t.txWrite(p.word); }, NoSettle, 0, Pause},
         {"tcSet", {F::Flag}, {}, [](T& t, const P& p, Out& o) { return t.tcSet(p.flag, o.changed); },
-         Settle::WhenChanged, 10, Pause},
+         Settle::WhenChanged, Pauses::Transmitter, Pause},
         {"tcPositive", {}, {}, [](T& t, const P&, Out&) { return t.tcPositive(); }, NoSettle, 0, Pause},
         {"tcNegative", {}, {}, [](T& t, const P&, Out&) { return t.tcNegative(); }, NoSettle, 0, Pause},
         {"tcStop", {}, {}, [](T& t, const P&, Out&) { return t.tcStop(); }, NoSettle, 0, Pause},
@@ -293,10 +290,10 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
          "CommandThread:run"},
         {"rxRate", {F::HardwareIdentifier, F::Flag}, {&R2},
          [](T& t, const P& p, Out& o) { return t.rxRate(p.hardwareIdentifier, p.flag, o.changed); },
-         Settle::WhenChanged, 100, Pause},
+         Settle::WhenChanged, Pauses::Rate, Pause},
         {"rxRate500", {F::HardwareIdentifier}, {&R},
          [](T& t, const P& p, Out& o) { return t.rxRate500(p.hardwareIdentifier, o.changed); }, Settle::WhenChanged,
-         100, Pause},
+         Pauses::Rate, Pause},
         {"rxSwap", {F::HardwareIdentifier, F::Flag}, {&R},
          [](T& t, const P& p, Out&) { return t.rxSwap(p.hardwareIdentifier, p.flag); }, NoSettle, 0, Pause},
         {"rxOff", {F::HardwareIdentifier, F::Flag}, {&R},

@@ -6,6 +6,7 @@
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/NoteBook.h"
+#include "hardware/Pauses.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Settings.h"
 
@@ -23,7 +24,6 @@ using SurveyRules::Subject;
 
 constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 CurrentLine = 0;
-constexpr quint16 SettlePause = 10;
 constexpr float MaxCurrent = 1800.0f; // mA
 constexpr float VoltageIndexSteps = 2047.0f;
 constexpr float FullScaleVoltage = 500000.0f; // mV at index 2047
@@ -105,7 +105,7 @@ bool EriThread::makeSwRx()
     const bool currentLine = m_task.passAbElectrodes()
         || (swConfigure(a.hub(), CurrentLine, a.electrode()) && swConfigure(b.hub(), CurrentLine, b.electrode())
             && (a.hub() == b.hub() || (swBNOff(a.hub(), CurrentLine) && swAMOff(b.hub(), CurrentLine))));
-    return currentLine && switchChannels(m_task.channelsMnHubsElectrodes()) && delay(SettlePause) && apply();
+    return currentLine && switchChannels(m_task.channelsMnHubsElectrodes()) && delay(Pauses::Switch) && apply();
 }
 
 bool EriThread::makeRxSet()

@@ -3,6 +3,7 @@
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
 #include "hardware/Hardware.h"
+#include "hardware/Pauses.h"
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
 #include "hardware/ToolBoard.h"
@@ -26,7 +27,6 @@ constexpr char MakeFolder[] = "mkdir -p /mnt/mmcblk0p1/assigned";
 } // namespace Card
 
 constexpr quint16 ChargeOffSettle = 100;
-constexpr quint16 RateSettle = 100;
 
 QString assignedFactorPath(quint8 hardwareIdentifier)
 {
@@ -222,7 +222,7 @@ void InitializeThread::rateGlitchWorkaround()
         return;
     const bool sixtySamplesPerSecond = Settings::instance()->sixtySamplesPerSecond();
     bool changed = false;
-    if (rxRate(answered, !sixtySamplesPerSecond, changed) && delay(RateSettle)
+    if (rxRate(answered, !sixtySamplesPerSecond, changed) && delay(Pauses::Rate)
         && rxRate(answered, sixtySamplesPerSecond, changed))
-        delay(RateSettle);
+        delay(Pauses::Rate);
 }
