@@ -14,8 +14,8 @@
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
 #include "hardware/Hardware.h"
+#include "hardware/ModuleThread.h"
 #include "hardware/ReceiversData.h"
-#include "hardware/UsualThread.h"
 #include "records/Report.h"
 
 #include <QMap>
@@ -36,10 +36,10 @@ constexpr float InputVoltageLimit = 20000.0f;
     std::abort();
 }
 
-class Intake : public UsualThread
+class Intake : public ModuleThread
 {
 public:
-    using UsualThread::rxTake;
+    using ModuleThread::rxTake;
     const QString& errorText() const { return m_error; }
 
 protected:

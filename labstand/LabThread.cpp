@@ -5,11 +5,12 @@
 #include "hardware/Hardware.h"
 #include "hardware/Hex.h"
 #include "hardware/Hubs.h"
-#include "hardware/Pauses.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Support.h"
 #include "hardware/TaskRules.h"
 #include "hardware/ToolBoard.h"
+#include "steps/LabStand.h"
+#include "steps/Pauses.h"
 
 #include <QStringList>
 
@@ -41,8 +42,6 @@ constexpr quint8 PreliminaryIdentifier = 99;
 constexpr quint16 EchoTimeout = 15;
 
 // Voltages in mV, resistances in ohms.
-constexpr quint16 TestVoltageIndex = 102;
-constexpr float SeenVoltage = 20000.0f;
 constexpr float InsulationResistance = 1000000.0f;
 constexpr float ReferenceResistance = 47.0f;
 constexpr float CalibrationTolerance = 1.0f; // percent
@@ -78,7 +77,7 @@ const QSet<quint8>& otherReceivers()
 
 bool sees(float average)
 {
-    return average >= SeenVoltage;
+    return average >= LabStand::SeenVoltage;
 }
 
 // What a rule looks at: the task and, for the rules of one pair or row of test 3, that row and relay.
@@ -237,22 +236,10 @@ const Rule TestNumber{[](const Subject&) { return false; }, "LabThread::validate
 } // namespace
 
 LabThread::LabThread(const LabTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
     , m_ok(QStringLiteral("OK"))
     , m_fail(tr("FAIL"))
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& LabThread::report()
-{
-    return m_report;
-}
-
-bool LabThread::plus() const
-{
-    return m_task.plus();
 }
 
 bool LabThread::validateTask()
@@ -516,7 +503,7 @@ void LabThread::systemCableIntegrityTest(quint8 hub, quint8 firstRelay, quint8 l
 {
     if (!(response() && rxSet(Assistant::receiversHardwareIdentifiers(), false) && rxSet(IntegrityReceiver, true)
           && setRate({IntegrityReceiver}) && rxSwap(IntegrityReceiver, false) && delay(Pauses::Switch) && reset()
-          && delay(Pauses::Switch) && tctx(TestVoltageIndex)))
+          && delay(Pauses::Switch) && tctx(LabStand::TestPulseIndex)))
         return;
     const int mid = firstRelay + (lastRelay - firstRelay + 1) / 2;
     bool ok = true;
@@ -568,7 +555,7 @@ void LabThread::switchTest(bool full, quint8 hub, quint8 firstRelay, quint8 last
 {
     if (!(response() && rxSet(rowReceivers(), true) && rxSet(otherReceivers(), false) && setRate(rowReceivers())
           && rxSwap(rowReceivers(), false) && delay(Pauses::Switch) && reset() && (full || delay(Pauses::Switch))
-          && tctx(TestVoltageIndex)))
+          && tctx(LabStand::TestPulseIndex)))
         return;
     // One probe: true when the step chain held. Each row receiver's reading goes into readings, marked bad
     // when it is not what the row expects.
@@ -726,7 +713,7 @@ void LabThread::systemReceiverPolarityTest()
         if (!(swConfigure(MainUnit, row, a) && swConfigure(MainUnit, row, b)))
             return;
     }
-    if (!(swApply(MainUnit) && delay(Pauses::Switch) && tctx(TestVoltageIndex) && probePulse(swapped)
+    if (!(swApply(MainUnit) && delay(Pauses::Switch) && tctx(LabStand::TestPulseIndex) && probePulse(swapped)
           && rxSwap(rows, false) && delay(Pauses::Switch) && probePulse(normal) && swReset(MainUnit)
           && delay(Pauses::Switch)))
         return;

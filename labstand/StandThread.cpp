@@ -1,12 +1,13 @@
 #include "labstand/StandThread.h"
 
-#include "hardware/Pauses.h"
 #include "hardware/TaskRules.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/ReceiversData.h"
+#include "steps/LabStand.h"
+#include "steps/Pauses.h"
 
 #include <QVector>
 
@@ -25,10 +26,6 @@ constexpr quint8 CurrentLine = 0;
 constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 TransmitterIdentifier = Hardware::Transmitter::Property::HardwareIdentifier;
 
-// The pulse of the switch tests, and what a row receiver must read to have seen it: only a receiver at its
-// clamp does.
-constexpr quint16 PulseVoltageIndex = 102;
-constexpr float SeenVoltage = 20000.0f;
 // The insulation probe: the transmitter's lowest index.
 constexpr quint16 ProbeVoltageIndex = Hardware::Transmitter::Property::MinVoltageIndex;
 constexpr float ShortCircuitFactor = 1.1f;
@@ -71,8 +68,7 @@ const Rule Rules[] = {
 } // namespace
 
 StandThread::StandThread(const StandTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
     , m_ok(QStringLiteral("OK"))
     , m_fail(tr("FAIL"))
     , m_contactVoltageIndex(42)
@@ -82,12 +78,6 @@ StandThread::StandThread(const StandTask& task, QObject* parent)
     , m_insulationResistance(1.0e9f)
     , m_insulationTime(1000)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& StandThread::report()
-{
-    return m_report;
 }
 
 bool StandThread::validateTask()
@@ -163,7 +153,7 @@ bool StandThread::prepareSwitchTest(const Receivers& receivers, quint8 hardwareI
 {
     return response() && (!ping || hardResponse(MainUnit, hardwareIdentifier)) && rxSet(receivers.rows, true)
            && rxSet(receivers.others, false) && setRate(receivers.rows) && rxSwap(receivers.rows, false) && delay(Pauses::Switch)
-           && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(PulseVoltageIndex);
+           && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(LabStand::TestPulseIndex);
 }
 
 bool StandThread::switchedPulse(quint8 hardwareIdentifier, ReceiversData& data, quint16 time, quint16 pause)
@@ -183,7 +173,8 @@ bool StandThread::check(quint8 hardwareIdentifier, quint16 time, const QSet<quin
     for (const quint8 receiver : rowReceivers) {
         const float voltage = Functions::average(data.receiverData(receiver));
         // As what a sound receiver reads, so that a reading that is not a number is wrong either way.
-        const bool bad = lit.contains(receiver) ? !(voltage >= SeenVoltage) : !(voltage < SeenVoltage);
+        const bool bad = lit.contains(receiver) ? !(voltage >= LabStand::SeenVoltage)
+                                                : !(voltage < LabStand::SeenVoltage);
         readings.insert(Assistant::inputVoltageReceiverHardwareIdentifierToChannel(receiver), {voltage, bad});
         wrong = wrong || bad;
     }

@@ -3,9 +3,9 @@
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
 #include "hardware/Hex.h"
-#include "hardware/Pauses.h"
 #include "hardware/TaskRules.h"
 #include "records/Customize.h"
+#include "steps/Pauses.h"
 
 #include <QDataStream>
 #include <QStringList>
@@ -183,10 +183,8 @@ struct CommandThread::Command
 };
 
 CommandThread::CommandThread(const CommandTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_commandTask(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_commandTask.identifier());
 }
 
 const std::vector<CommandThread::Command>& CommandThread::commands()
@@ -317,7 +315,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
 
 bool CommandThread::validateTask()
 {
-    if (!m_commandTask.command().isEmpty())
+    if (!m_task.command().isEmpty())
         return true;
     return acceptTask(QStringLiteral("CommandThread::validateTask, m_commandTask.command().isEmpty()"));
 }
@@ -326,7 +324,7 @@ bool CommandThread::procedure()
 {
     std::vector<const Command*> forms;
     for (const Command& command : commands()) {
-        if (command.name == m_commandTask.command())
+        if (command.name == m_task.command())
             forms.push_back(&command);
     }
     // A name outside the table is answered with an empty result and sends nothing.
@@ -338,14 +336,9 @@ bool CommandThread::procedure()
            && checkParameters(*command, parameters) && carryOut(*command, parameters);
 }
 
-Report& CommandThread::report()
-{
-    return m_report;
-}
-
 bool CommandThread::checkSize(const std::vector<const Command*>& forms, const Command*& command)
 {
-    const int size = m_commandTask.parameters().size();
+    const int size = m_task.parameters().size();
     QStringList conditions;
     for (const Command* form : forms) {
         if (form->size() == size) {
@@ -361,7 +354,7 @@ bool CommandThread::checkSize(const std::vector<const Command*>& forms, const Co
 
 bool CommandThread::readParameters(const Command& command, Parameters& parameters)
 {
-    QDataStream stream(m_commandTask.parameters());
+    QDataStream stream(m_task.parameters());
     Customize::customizeDataStream(&stream);
     for (Field field : command.fields) {
         switch (field) {
@@ -405,12 +398,12 @@ bool CommandThread::carryOut(const Command& command, const Parameters& parameter
     if (command.settle == Settle::Always || (command.settle == Settle::WhenChanged && outcome.changed))
         delay(command.settleTime);
     if (command.pause)
-        delay(m_commandTask.pause());
+        delay(m_task.pause());
     m_report.setResult(outcome.result);
     return true;
 }
 
 QString CommandThread::commandName() const
 {
-    return QString::fromLatin1(m_commandTask.command());
+    return QString::fromLatin1(m_task.command());
 }

@@ -1,6 +1,5 @@
 #include "procedures/HiddenThread.h"
 
-#include "hardware/Pauses.h"
 #include "hardware/TaskRules.h"
 
 #include "hardware/Assistant.h"
@@ -8,6 +7,7 @@
 #include "hardware/Hardware.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/ToolBoard.h"
+#include "steps/Pauses.h"
 
 #include <cmath>
 
@@ -59,20 +59,8 @@ const Rule Rules[] = {
 } // namespace
 
 HiddenThread::HiddenThread(const HiddenTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& HiddenThread::report()
-{
-    return m_report;
-}
-
-bool HiddenThread::plus() const
-{
-    return m_task.plus();
 }
 
 quint16 HiddenThread::voltageIndex(float outputVoltage)

@@ -1,6 +1,5 @@
 #include "procedures/ResistanceThread.h"
 
-#include "hardware/Pauses.h"
 #include "hardware/TaskRules.h"
 
 #include "hardware/Assistant.h"
@@ -9,6 +8,7 @@
 #include "hardware/Hubs.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/ToolBoard.h"
+#include "steps/Pauses.h"
 
 #include <cmath>
 #include <limits>
@@ -43,15 +43,8 @@ const Rule Rules[] = {
 } // namespace
 
 ResistanceThread::ResistanceThread(const ResistanceTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& ResistanceThread::report()
-{
-    return m_report;
 }
 
 ResistanceThread::Pairs ResistanceThread::pairs(quint8 electrode)

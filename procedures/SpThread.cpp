@@ -3,10 +3,10 @@
 #include "procedures/SurveyRules.h"
 
 #include "hardware/Assistant.h"
-#include "hardware/Pauses.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
+#include "steps/Pauses.h"
 
 #include <QVector>
 
@@ -38,15 +38,8 @@ const Rule ChannelRows[] = {
 } // namespace
 
 SpThread::SpThread(const SpTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& SpThread::report()
-{
-    return m_report;
 }
 
 bool SpThread::validateTask()
