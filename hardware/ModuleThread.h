@@ -1,7 +1,7 @@
 #pragma once
-// The module operations of a worker: one member function per command of the model, their set forms and
-// the sample intake, each an exchange of the command table; and the process-wide command identifier
-// counter. Everything runs on the worker's own thread.
+// The module operations of a worker: one member function per command of the model (each but the receivers'
+// broadcasts an exchange of the command table), their set forms and the sample intake; and the process-wide
+// command identifier counter. Everything runs on the worker's own thread.
 
 #include "hardware/UsualThread.h"
 
