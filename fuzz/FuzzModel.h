@@ -3,13 +3,13 @@
 // target calls on its own thread, and the rules of the failure messages.
 
 #include "hardware/Hardware.h"
-#include "hardware/UsualThread.h"
+#include "hardware/ModuleThread.h"
 #include "records/Report.h"
 
 #include <QCanBusFrame>
 #include <QString>
 
-class FuzzWorker : public UsualThread
+class FuzzWorker : public ModuleThread
 {
 public:
     const QString& errorText() const { return m_error; }

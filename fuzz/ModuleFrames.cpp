@@ -1,5 +1,5 @@
 // The frames the modules send, where the server decodes them. The first byte (modulo Parts) chooses:
-// - Replies: a worker's module operations (each reply read behind UsualThread::exchange, and the
+// - Replies: a worker's module operations (each reply read behind ModuleThread::exchange, and the
 //   laboratory's echo wait), every command answered at once by the frames the input chooses: right
 //   replies, replies of a wrong length or command identifier, and any frame at all. Against a model of the
 //   wait: the first frame with the module's identifier, the reply's code, the command identifier and the
@@ -34,7 +34,7 @@
 #include "hardware/Record.h"
 #include "hardware/RecordInterpreter.h"
 #include "hardware/ShortCircuit.h"
-#include "hardware/UsualThread.h"
+#include "hardware/ModuleThread.h"
 #include "records/ErrorReport.h"
 #include "records/Report.h"
 #include "records/SensorsTask.h"
@@ -186,17 +186,17 @@ class Worker : public FuzzWorker
 public:
     using Thread::sendCommand;
     using Thread::waitMessage;
-    using UsualThread::hardResponse;
-    using UsualThread::info;
-    using UsualThread::readReceiverFactor;
-    using UsualThread::rxRate;
-    using UsualThread::rxRead;
-    using UsualThread::smRead;
-    using UsualThread::smSupplyVoltage;
-    using UsualThread::softResponse;
-    using UsualThread::swApply;
-    using UsualThread::tcSet;
-    using UsualThread::txSet;
+    using ModuleThread::hardResponse;
+    using ModuleThread::info;
+    using ModuleThread::readReceiverFactor;
+    using ModuleThread::rxRate;
+    using ModuleThread::rxRead;
+    using ModuleThread::smRead;
+    using ModuleThread::smSupplyVoltage;
+    using ModuleThread::softResponse;
+    using ModuleThread::swApply;
+    using ModuleThread::tcSet;
+    using ModuleThread::txSet;
     void clearError() { m_error.clear(); }
 };
 

@@ -15,8 +15,8 @@
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
 #include "hardware/Hardware.h"
+#include "hardware/ModuleThread.h"
 #include "hardware/ReceiversData.h"
-#include "hardware/UsualThread.h"
 #include "records/Report.h"
 
 #include <QMap>
@@ -40,7 +40,7 @@ constexpr float InputVoltageLimit = 20000.0f;
 class Intake : public FuzzWorker
 {
 public:
-    using UsualThread::rxTake;
+    using ModuleThread::rxTake;
 };
 
 QList<quint8> sorted(const QSet<quint8>& set)

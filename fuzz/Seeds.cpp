@@ -6,6 +6,7 @@
 
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
+#include "records/RecordCode.h"
 #include "records/Tasks.h"
 
 #include <QDir>
@@ -78,18 +79,20 @@ void serverSeeds(const QVector<RecordSample>& tasks)
     const RecordSample& command = tasks.at(1);
     const QByteArray body = command.record->toByteArray();
     // A record cut in every chunk size the wire may choose, and a delimiter split over two chunks.
-    QByteArray chunked = taskRecord(1, body) + QByteArray(1, Cut);
+    QByteArray chunked = taskRecord(RecordCode::Command, body) + QByteArray(1, Cut);
     chunked.insert(5, QByteArray(1, Cut));
-    write("fuzz_server_receive", QStringLiteral("chunks"), chunked + taskRecord(0, tasks.at(0).record->toByteArray()));
+    write("fuzz_server_receive", QStringLiteral("chunks"),
+          chunked + taskRecord(RecordCode::Cancel, tasks.at(0).record->toByteArray()));
     write("fuzz_server_receive", QStringLiteral("split-delimiter"),
           raw(QByteArrayLiteral("ServerSide::Prop")) + QByteArray(1, Cut) + raw(QByteArrayLiteral("erty::Delimiter"))
-              + taskRecord(1, body));
-    write("fuzz_server_receive", QStringLiteral("broken-digest"), taskRecord(1, body, true) + taskRecord(1, body));
+              + taskRecord(RecordCode::Command, body));
+    write("fuzz_server_receive", QStringLiteral("broken-digest"),
+          taskRecord(RecordCode::Command, body, true) + taskRecord(RecordCode::Command, body));
     write("fuzz_server_receive", QStringLiteral("garbage"),
           raw(QByteArray::fromHex("ffffffff000000200102")) + QByteArray(1, Delimiter)
-              + taskRecord(3, tasks.at(3).record->toByteArray()));
+              + taskRecord(RecordCode::Eri, tasks.at(3).record->toByteArray()));
     write("fuzz_server_receive", QStringLiteral("no-task-code"),
-          taskRecord(4, body) + taskRecord(15, body) + taskRecord(255, body));
+          taskRecord(RecordCode::Error, body) + taskRecord(15, body) + taskRecord(255, body));
 
     // Digests that hold over payloads that do not: empty, cut short, and bytes before the delimiter.
     auto malformed = [](Malformation kind, quint8 code, const QByteArray& taskBody, quint8 extra) {

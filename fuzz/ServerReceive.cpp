@@ -14,19 +14,18 @@
 #include "LinkFlags.h"
 
 #include "records/CancelTask.h"
-#include "records/Customize.h"
 #include "records/ErrorReport.h"
+#include "records/RecordCode.h"
 #include "records/Report.h"
 #include "records/Reports.h"
 #include "records/Task.h"
 #include "records/Tasks.h"
 #include "hardware/Hardware.h"
+#include "server/Framing.h"
 #include "server/Server.h"
 #include "server/ServerSide.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QStringList>
@@ -55,28 +54,15 @@ void privateLoopback()
         setLinkUp("lo", true);
 }
 
-QByteArray payloadOf(quint8 code, const QByteArray& body)
-{
-    QByteArray payload;
-    QDataStream stream(&payload, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&stream);
-    stream << qint8(code) << body;
-    return payload;
-}
-
 QByteArray recordOf(const QByteArray& payload, bool brokenDigest, const QByteArray& trailing = QByteArray())
 {
-    QByteArray hash = QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+    QByteArray hash = Framing::digest(payload);
     if (brokenDigest)
         hash[0] = char(hash.at(0) ^ 0x01);
-    QByteArray record;
-    QDataStream stream(&record, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&stream);
-    stream << payload << hash;
-    record += trailing;
-    QDataStream tail(&record, QIODevice::Append);
-    Customize::customizeDataStream(&tail);
-    tail << Delimiter;
+    QByteArray record = Framing::record(payload, hash);
+    // Bytes between the digest and the delimiter, which ends the record in its stream form: its length,
+    // then its bytes.
+    record.insert(record.size() - int(sizeof(quint32)) - Delimiter.size(), trailing);
     return record;
 }
 
@@ -87,13 +73,13 @@ QByteArray malformed(FuzzInput& input)
         return recordOf(QByteArray(), false);
     case Malformation::Short: {
         const quint8 code = input.byte();
-        QByteArray payload = payloadOf(code, input.bytes(input.u16()));
+        QByteArray payload = Framing::payload(code, input.bytes(input.u16()));
         payload.chop(1 + input.byte() % payload.size());
         return recordOf(payload, false);
     }
     case Malformation::Trailing: {
         const quint8 code = input.byte();
-        const QByteArray payload = payloadOf(code, input.bytes(input.u16()));
+        const QByteArray payload = Framing::payload(code, input.bytes(input.u16()));
         return recordOf(payload, false, input.bytes(input.byte()));
     }
     }
@@ -103,18 +89,10 @@ QByteArray malformed(FuzzInput& input)
 // The code and body of a cut record, when its digest holds.
 bool checkedBody(const QByteArray& record, quint8& code, QByteArray& body)
 {
-    QDataStream stream(record);
-    Customize::customizeDataStream(&stream);
     QByteArray payload;
-    QByteArray hash;
-    stream >> payload >> hash;
-    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256))
+    if (!Framing::open(record, payload))
         return false;
-    QDataStream payloadStream(payload);
-    Customize::customizeDataStream(&payloadStream);
-    qint8 signedCode = 0;
-    payloadStream >> signedCode >> body;
-    code = quint8(signedCode);
+    Framing::decode(payload, code, body);
     return true;
 }
 
@@ -146,7 +124,7 @@ bool expectedAnswer(const QByteArray& record, Answer& answer, QStringList& warne
         return false;
     }
     task->fromByteArray(body);
-    answer = {quint8(code == 0 ? 0 : 4), task->identifier(), code};
+    answer = {code == RecordCode::Cancel ? RecordCode::Cancel : RecordCode::Error, task->identifier(), code};
     return true;
 }
 
@@ -180,7 +158,7 @@ Case build(FuzzInput& input)
             const bool broken = operation == Operation::BrokenRecord;
             const quint8 code = input.byte();
             const QByteArray body = input.bytes(input.u16());
-            result.stream += recordOf(payloadOf(code, body), broken);
+            result.stream += recordOf(Framing::payload(code, body), broken);
             break;
         }
         case Operation::Delimiter:
@@ -196,7 +174,8 @@ Case build(FuzzInput& input)
     }
     // A delimiter ends whatever was left open, and the sentinel's report tells that all before it is read.
     result.stream += Delimiter;
-    result.stream += recordOf(payloadOf(0, CancelTask(SentinelIdentifier).toByteArray()), false);
+    result.stream
+        += recordOf(Framing::payload(RecordCode::Cancel, CancelTask(SentinelIdentifier).toByteArray()), false);
     return result;
 }
 
@@ -222,7 +201,7 @@ void checkReport(const QByteArray& record, const Answer& expected)
         fail(QStringLiteral("report for %1 where %2 is due").arg(report->identifier()).arg(expected.identifier));
     if (report->toByteArray() != body)
         fail(QStringLiteral("a report body that does not decode to itself"));
-    if (expected.code == 4) {
+    if (expected.code == RecordCode::Error) {
         const QString due = Hardware::ServerSide::Error::CanNotAccessDataBus()
                             + QStringLiteral("\nCore::performTask, taskCode == %1, ").arg(expected.taskCode);
         const QString text = static_cast<const ErrorReport*>(report.get())->errorString();

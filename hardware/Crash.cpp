@@ -1,6 +1,8 @@
 #include "hardware/Crash.h"
 
+#include "hardware/FrameIdentifier.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
 #include "hardware/NoteBook.h"
 #include "hardware/ShortCircuit.h"
 #include "hardware/TaskRules.h"
@@ -45,7 +47,7 @@ constexpr Rule known(const char* diagnostic, QString (*error)())
 // The rows of a frame that no known reason words name the module, its message and what is amiss.
 TaskRules::Arguments unknown(const Failure& f, const QString& amiss)
 {
-    return TaskRules::arguments(TaskRules::hex(f.hardwareIdentifier), TaskRules::hex(f.messageCode), amiss);
+    return TaskRules::arguments(hex(f.hardwareIdentifier), hex(f.messageCode), amiss);
 }
 
 constexpr Rule WithReason{[](const Failure& f) { return f.data.size() >= 2; },
@@ -55,7 +57,7 @@ constexpr Rule WithReason{[](const Failure& f) { return f.data.size() >= 2; },
 
 constexpr Rule UnknownReason{[](const Failure&) { return false; },
                              "hardwareIdentifier == 0x%1, messageCode == 0x%2, reason == 0x%3",
-                             [](const Failure& f) { return unknown(f, TaskRules::hex(f.reason())); },
+                             [](const Failure& f) { return unknown(f, hex(f.reason())); },
                              Error::UnknownError};
 
 const Rule TransmitterRules[] = {
@@ -115,8 +117,8 @@ Crash::Crash() = default;
 
 bool Crash::crash(const QCanBusFrame& frame)
 {
-    // The low byte is the hardware identifier on the main unit; no further hub's supply manager reduces to 0.
-    const quint8 hardwareIdentifier = quint8(frame.frameId() & 0xff);
+    // No further hub's supply manager reduces to 0.
+    const quint8 hardwareIdentifier = FrameIdentifier::lowByte(frame.frameId());
     const QByteArray data = frame.payload();
     if (data.isEmpty())
         return false;

@@ -1,6 +1,7 @@
 #include "hardware/CrashThread.h"
 
 #include "hardware/Assistant.h"
+#include "hardware/Commands.h"
 #include "hardware/Hardware.h"
 #include "hardware/Hubs.h"
 #include "hardware/ToolBoard.h"
@@ -68,8 +69,9 @@ void CrashThread::run()
     setState(Idle);
 }
 
-bool CrashThread::tryCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command, quint8 reply)
+bool CrashThread::tryCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command)
 {
+    const quint8 reply = Commands::replyOf(command);
     for (int i = 0; i < Tries; ++i) {
         if (sendCommand(hub, hardwareIdentifier, command, CommandIdentifier, QByteArray())
             && waitMessage(hub, hardwareIdentifier, reply, CommandIdentifier, TimeOut))
@@ -85,7 +87,8 @@ bool CrashThread::transmitter()
     setState(Transmitter);
     for (int i = 0; i < Tries; ++i) {
         if (sendCommand(0, Property::HardwareIdentifier, Command::TStop, CommandIdentifier, QByteArray())
-            && waitMessage(0, Property::HardwareIdentifier, Message::ReTStop, CommandIdentifier, TimeOut)
+            && waitMessage(0, Property::HardwareIdentifier, Commands::replyOf(Command::TStop), CommandIdentifier,
+                           TimeOut)
             && sendCommand(0, Property::HardwareIdentifier, Command::TDischarge, CommandIdentifier, QByteArray()))
             return true;
         QThread::msleep(TryPause);
@@ -139,12 +142,12 @@ void CrashThread::externalSwitches()
 
 bool CrashThread::s(quint8 hub, quint8 hardwareIdentifier)
 {
-    return tryCommand(hub, hardwareIdentifier, Hardware::Switch::Command::SReset, Hardware::Switch::Message::ReSReset);
+    return tryCommand(hub, hardwareIdentifier, Hardware::Switch::Command::SReset);
 }
 
 bool CrashThread::r(quint8 hardwareIdentifier)
 {
-    return tryCommand(0, hardwareIdentifier, Hardware::General::Command::Ping, Hardware::General::Message::RePing);
+    return tryCommand(0, hardwareIdentifier, Hardware::General::Command::Ping);
 }
 
 bool CrashThread::reset(quint8 hub)
@@ -153,7 +156,7 @@ bool CrashThread::reset(quint8 hub)
     setState(Supply);
     if (hub == 0)
         QThread::msleep(MainUnitResetPause);
-    const bool reset = tryCommand(hub, Property::HardwareIdentifier, Command::SMReset, Message::ReSMReset);
+    const bool reset = tryCommand(hub, Property::HardwareIdentifier, Command::SMReset);
     if (reset)
         QThread::msleep(ResetSettlePause);
     return reset;

@@ -35,7 +35,7 @@ private:
     bool r(quint8 hardwareIdentifier);
     bool reset(quint8 hub);
     // Up to three tries of one command and its reply, with a pause after every failed try.
-    bool tryCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command, quint8 reply);
+    bool tryCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command);
 
     State m_state = Idle;
     QMutex m_stateMutex;

@@ -1,5 +1,7 @@
 #include "hardware/ReceiversData.h"
 
+#include "hardware/Hex.h"
+
 #include <QDebug>
 
 namespace {
@@ -37,7 +39,7 @@ void ReceiversData::addReceiverDatum(quint8 hardwareIdentifier, float datum)
     if (found == m_receiversData.end()) {
         qWarning().noquote() << QStringLiteral("ReceiversData::addReceiverDatum, hardwareIdentifier == 0x%1, "
                                                "!m_receiversData.contains(hardwareIdentifier)")
-                                    .arg(hardwareIdentifier, 2, 16, QLatin1Char('0'));
+                                    .arg(hex(hardwareIdentifier));
         return;
     }
     found.value().append(datum);

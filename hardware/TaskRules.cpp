@@ -2,11 +2,6 @@
 
 namespace TaskRules {
 
-QString hex(quint8 value)
-{
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
-}
-
 QString fill(const char* text, const Arguments& arguments)
 {
     const QString pattern = QString::fromLatin1(text);

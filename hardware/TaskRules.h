@@ -60,9 +60,6 @@ Arguments arguments(const Values&... values)
     return Arguments{argument(values)...};
 }
 
-// Two lower-case hexadecimal digits, as hardware identifiers are written after "0x".
-QString hex(quint8 value);
-
 // The text with every %n replaced at once by the n-th argument, so that an argument holding "%2" stays as it is.
 QString fill(const char* text, const Arguments& arguments);
 

@@ -1,28 +1,20 @@
 #include "hardware/Thread.h"
 
+#include "hardware/FrameIdentifier.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
 namespace {
 
-QString hex(quint32 value, int digits)
-{
-    return QStringLiteral("0x%1").arg(value, digits, 16, QLatin1Char('0'));
-}
-
 QString dataPicture(const QByteArray& data)
 {
     QString picture;
     for (const char byte : data)
-        picture += QLatin1Char('.') + hex(quint8(byte), 2);
+        picture += QStringLiteral(".0x") + hex(quint8(byte));
     return picture;
-}
-
-quint32 frameIdentifier(quint8 hub, quint8 hardwareIdentifier)
-{
-    return quint32(hub) * 100 + hardwareIdentifier;
 }
 
 } // namespace
@@ -60,20 +52,20 @@ QList<QCanBusFrame> Thread::canBusFrameBuffer()
 
 bool Thread::sendCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command, const QByteArray& payload)
 {
-    const quint32 identifier = frameIdentifier(hub, hardwareIdentifier);
+    const quint32 identifier = FrameIdentifier::of(hub, hardwareIdentifier);
     return send(identifier, char(command) + payload,
-                QStringLiteral("[%1|%2%3]").arg(hex(identifier, 8), hex(command, 2), dataPicture(payload)));
+                QStringLiteral("[0x%1|0x%2%3]").arg(hex(identifier, 8), hex(command), dataPicture(payload)));
 }
 
 bool Thread::sendCommand(quint8 hub, quint8 hardwareIdentifier, quint8 command, quint8 commandIdentifier,
                          const QByteArray& payload)
 {
-    const quint32 identifier = frameIdentifier(hub, hardwareIdentifier);
+    const quint32 identifier = FrameIdentifier::of(hub, hardwareIdentifier);
     QByteArray data;
     data.append(char(command)).append(char(commandIdentifier)).append(payload);
     return send(identifier, data,
-                QStringLiteral("[%1|%2.%3%4]")
-                    .arg(hex(identifier, 8), hex(command, 2), hex(commandIdentifier, 2), dataPicture(payload)));
+                QStringLiteral("[0x%1|0x%2.0x%3%4]")
+                    .arg(hex(identifier, 8), hex(command), hex(commandIdentifier), dataPicture(payload)));
 }
 
 bool Thread::send(quint32 frameIdentifier, const QByteArray& data, const QString& picture)
@@ -91,7 +83,7 @@ bool Thread::waitMessage(quint8 hub, quint8 hardwareIdentifier, quint8 message, 
 {
     const int size = payload.size();
     const qint64 effectiveTimeOut = qint64(timeOut) + 20 * qint64(hub);
-    const quint32 identifier = frameIdentifier(hub, hardwareIdentifier);
+    const quint32 identifier = FrameIdentifier::of(hub, hardwareIdentifier);
     QElapsedTimer time;
     time.start();
     for (;;) {
@@ -112,10 +104,10 @@ bool Thread::waitMessage(quint8 hub, quint8 hardwareIdentifier, quint8 message, 
     for (int i = 0; i < size; ++i)
         expected += QStringLiteral(".0xXX");
     m_error = Hardware::ServerSide::Error::CanNotReceiveFrame()
-              + QStringLiteral("\nThread::waitMessage, timeOut == %1, time.elapsed() >= timeOut\n%2 [%3|%4.%5%6]")
+              + QStringLiteral("\nThread::waitMessage, timeOut == %1, time.elapsed() >= timeOut\n%2 [0x%3|0x%4.0x%5%6]")
                     .arg(effectiveTimeOut)
                     .arg(Hardware::DeviceInfo::longName(hub, hardwareIdentifier), hex(identifier, 8),
-                         hex(message, 2), hex(commandIdentifier, 2), expected);
+                         hex(message), hex(commandIdentifier), expected);
     return false;
 }
 

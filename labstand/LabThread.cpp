@@ -3,11 +3,14 @@
 #include "hardware/Assistant.h"
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
 #include "hardware/Hubs.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Support.h"
 #include "hardware/TaskRules.h"
 #include "hardware/ToolBoard.h"
+#include "steps/LabStand.h"
+#include "steps/Pauses.h"
 
 #include <QStringList>
 
@@ -25,8 +28,6 @@ constexpr quint8 ControllerIdentifier = Hardware::TransmitterController::Propert
 constexpr quint8 OutputCurrentIdentifier = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 IntegrityReceiver = InputVoltage::HardwareIdentifiers[0];
 
-constexpr quint16 SwitchPause = 10;
-constexpr quint16 TransmitterPause = 10;
 constexpr quint16 TogglePause = 100;
 constexpr quint16 RecoveryHold = 2000;
 constexpr quint16 EchoPause = 1000;
@@ -41,8 +42,6 @@ constexpr quint8 PreliminaryIdentifier = 99;
 constexpr quint16 EchoTimeout = 15;
 
 // Voltages in mV, resistances in ohms.
-constexpr quint16 TestVoltageIndex = 102;
-constexpr float SeenVoltage = 20000.0f;
 constexpr float InsulationResistance = 1000000.0f;
 constexpr float ReferenceResistance = 47.0f;
 constexpr float CalibrationTolerance = 1.0f; // percent
@@ -78,7 +77,7 @@ const QSet<quint8>& otherReceivers()
 
 bool sees(float average)
 {
-    return average >= SeenVoltage;
+    return average >= LabStand::SeenVoltage;
 }
 
 // What a rule looks at: the task and, for the rules of one pair or row of test 3, that row and relay.
@@ -112,7 +111,7 @@ QStringList testOnly(const Subject& s)
 // The hardware identifier as two hexadecimal digits.
 QStringList withIdentifier(const Subject& s)
 {
-    return withTest(s, TaskRules::hex(s.task.hardwareIdentifier()));
+    return withTest(s, hex(s.task.hardwareIdentifier()));
 }
 
 const Rule Marker{[](const Subject&) { return !ToolBoard::on(); },
@@ -237,22 +236,10 @@ const Rule TestNumber{[](const Subject&) { return false; }, "LabThread::validate
 } // namespace
 
 LabThread::LabThread(const LabTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
     , m_ok(QStringLiteral("OK"))
     , m_fail(tr("FAIL"))
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& LabThread::report()
-{
-    return m_report;
-}
-
-bool LabThread::plus() const
-{
-    return m_task.plus();
 }
 
 bool LabThread::validateTask()
@@ -346,7 +333,7 @@ bool LabThread::probePulse(ReceiversData& data)
 
 bool LabThread::switchedProbe(quint8 hub, ReceiversData& data)
 {
-    return swApply(hub) && delay(SwitchPause) && probePulse(data) && swReset(hub) && delay(SwitchPause);
+    return swApply(hub) && delay(Pauses::Switch) && probePulse(data) && swReset(hub) && delay(Pauses::Switch);
 }
 
 void LabThread::setNote(quint8 hub, quint8 a, quint8 b)
@@ -415,7 +402,7 @@ void LabThread::moduleReceiverTest(quint8 hardwareIdentifier, quint16 samples, b
     ReceiversData data(hardwareIdentifier, samples);
     const quint16 wait = Assistant::measurementTimeout(samples);
     if (!(hardResponse(MainUnit, hardwareIdentifier) && (answered.isEmpty() || rxSet(answered, false))
-          && rxSet(hardwareIdentifier, true) && (!Support::instance()->ROff() || delay(SwitchPause))
+          && rxSet(hardwareIdentifier, true) && (!Support::instance()->ROff() || delay(Pauses::Switch))
           && setRate({hardwareIdentifier}) && rxStart(samples) && rxGet(data, wait, convert)))
         return;
     m_report.setOk(true);
@@ -425,7 +412,7 @@ void LabThread::moduleReceiverTest(quint8 hardwareIdentifier, quint16 samples, b
 void LabThread::moduleSwitchTest(quint8 hub, quint8 hardwareIdentifier, const RowsRelays& rowsRelays,
                                  const QVector<quint8>& rows)
 {
-    if (!(hardResponse(hub, hardwareIdentifier) && swReset(hub, hardwareIdentifier) && delay(SwitchPause)))
+    if (!(hardResponse(hub, hardwareIdentifier) && swReset(hub, hardwareIdentifier) && delay(Pauses::Switch)))
         return;
     for (const quint8 row : rows) {
         if (!swOff(hub, hardwareIdentifier, row))
@@ -435,7 +422,7 @@ void LabThread::moduleSwitchTest(quint8 hub, quint8 hardwareIdentifier, const Ro
         if (!swConfigure(hub, hardwareIdentifier, rowRelay.first, rowRelay.second))
             return;
     }
-    if (swApply(hub, hardwareIdentifier) && delay(SwitchPause))
+    if (swApply(hub, hardwareIdentifier) && delay(Pauses::Switch))
         m_report.setOk(true);
 }
 
@@ -445,7 +432,7 @@ void LabThread::moduleToggleTest(quint8 hub, quint8 hardwareIdentifier, quint16 
     const quint8 block = Assistant::switchHardwareIdentifierToBlock(hardwareIdentifier);
     if (block >= 2)
         return;
-    if (!(hardResponse(hub, hardwareIdentifier) && swReset(hub, hardwareIdentifier) && delay(SwitchPause)))
+    if (!(hardResponse(hub, hardwareIdentifier) && swReset(hub, hardwareIdentifier) && delay(Pauses::Switch)))
         return;
     for (quint16 cycle = 0; cycle < cycles; ++cycle) {
         if (Switch::Offs[block]) {
@@ -477,7 +464,7 @@ void LabThread::systemCableInsulationTest(quint8 hub, quint8 firstRelay, quint8 
 {
     if (!(response() && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false)
           && rxSet(OutputCurrentIdentifier, true) && setRate({OutputCurrentIdentifier}) && tctx(voltageIndex)
-          && reset() && delay(SwitchPause)))
+          && reset() && delay(Pauses::Switch)))
         return;
     const float voltage = Assistant::voltageIndexToVoltage(voltageIndex);
     QString lines;
@@ -486,8 +473,8 @@ void LabThread::systemCableInsulationTest(quint8 hub, quint8 firstRelay, quint8 
             setNote(hub, a, b);
             ReceiversData first(OutputCurrentIdentifier, samples);
             ReceiversData second(OutputCurrentIdentifier, samples);
-            if (!(swConfigure(hub, 0, a) && swConfigure(hub, 0, b) && swApply(hub) && delay(SwitchPause)
-                  && pulsePair(samples, first, second) && swReset(hub) && delay(SwitchPause))) {
+            if (!(swConfigure(hub, 0, a) && swConfigure(hub, 0, b) && swApply(hub) && delay(Pauses::Switch)
+                  && pulsePair(samples, first, second) && swReset(hub) && delay(Pauses::Switch))) {
                 // Going on would close further relays with the output perhaps still on.
                 switchOff(hub);
                 return;
@@ -515,8 +502,8 @@ void LabThread::systemCableInsulationTest(quint8 hub, quint8 firstRelay, quint8 
 void LabThread::systemCableIntegrityTest(quint8 hub, quint8 firstRelay, quint8 lastRelay)
 {
     if (!(response() && rxSet(Assistant::receiversHardwareIdentifiers(), false) && rxSet(IntegrityReceiver, true)
-          && setRate({IntegrityReceiver}) && rxSwap(IntegrityReceiver, false) && delay(SwitchPause) && reset()
-          && delay(SwitchPause) && tctx(TestVoltageIndex)))
+          && setRate({IntegrityReceiver}) && rxSwap(IntegrityReceiver, false) && delay(Pauses::Switch) && reset()
+          && delay(Pauses::Switch) && tctx(LabStand::TestPulseIndex)))
         return;
     const int mid = firstRelay + (lastRelay - firstRelay + 1) / 2;
     bool ok = true;
@@ -567,8 +554,8 @@ void LabThread::systemQuickSwitchTest(quint8 hub, quint8 firstRelay, quint8 last
 void LabThread::switchTest(bool full, quint8 hub, quint8 firstRelay, quint8 lastRelay, quint16 cycles)
 {
     if (!(response() && rxSet(rowReceivers(), true) && rxSet(otherReceivers(), false) && setRate(rowReceivers())
-          && rxSwap(rowReceivers(), false) && delay(SwitchPause) && reset() && (full || delay(SwitchPause))
-          && tctx(TestVoltageIndex)))
+          && rxSwap(rowReceivers(), false) && delay(Pauses::Switch) && reset() && (full || delay(Pauses::Switch))
+          && tctx(LabStand::TestPulseIndex)))
         return;
     // One probe: true when the step chain held. Each row receiver's reading goes into readings, marked bad
     // when it is not what the row expects.
@@ -633,7 +620,7 @@ void LabThread::switchTest(bool full, quint8 hub, quint8 firstRelay, quint8 last
 
 void LabThread::systemSwitchRecoveryTest(quint8 hub, quint16 cycles)
 {
-    if (!(hardResponse(hub, Assistant::switchesHardwareIdentifiers()) && swReset(hub) && delay(SwitchPause)))
+    if (!(hardResponse(hub, Assistant::switchesHardwareIdentifiers()) && swReset(hub) && delay(Pauses::Switch)))
         return;
     constexpr quint8 Relays = Switch::LastRelays[1] + 1;
     for (quint16 cycle = 0; cycle < cycles; ++cycle) {
@@ -642,7 +629,7 @@ void LabThread::systemSwitchRecoveryTest(quint8 hub, quint16 cycles)
                 if (!swConfigure(hub, row, relay))
                     return;
             }
-            if (!(swApply(hub) && delay(RecoveryHold) && swReset(hub) && delay(SwitchPause)))
+            if (!(swApply(hub) && delay(RecoveryHold) && swReset(hub) && delay(Pauses::Switch)))
                 return;
         }
     }
@@ -678,15 +665,15 @@ void LabThread::systemReceiverCalibrationTest(quint16 samples, quint16 voltageIn
     ReceiversData first(receivers, samples);
     ReceiversData second(receivers, samples);
     if (!(hardResponse(MainUnit, Assistant::hardwareIdentifiers(MainUnit)) && rxSet(receivers, true)
-          && setRate(receivers) && rxSwap(receivers, false) && delay(SwitchPause) && swReset(MainUnit)
-          && delay(SwitchPause)))
+          && setRate(receivers) && rxSwap(receivers, false) && delay(Pauses::Switch) && swReset(MainUnit)
+          && delay(Pauses::Switch)))
         return;
     for (quint8 row = 1; row < Switch::Rows; ++row) {
         if (!(swConfigure(MainUnit, row, Switch::FirstRelays[0]) && swConfigure(MainUnit, row, Switch::LastRelays[1])))
             return;
     }
-    if (!(swApply(MainUnit) && delay(SwitchPause) && tctx(voltageIndex) && pulsePair(samples, first, second)
-          && swReset(MainUnit) && delay(SwitchPause)))
+    if (!(swApply(MainUnit) && delay(Pauses::Switch) && tctx(voltageIndex) && pulsePair(samples, first, second)
+          && swReset(MainUnit) && delay(Pauses::Switch)))
         return;
     const auto difference = [&](quint8 receiver) {
         return Functions::average(first.receiverData(receiver)) - Functions::average(second.receiverData(receiver));
@@ -714,8 +701,8 @@ void LabThread::systemReceiverPolarityTest()
 {
     const QSet<quint8>& rows = rowReceivers();
     if (!(hardResponse(MainUnit, Assistant::hardwareIdentifiers(MainUnit)) && rxSet(otherReceivers(), false)
-          && rxSet(rows, true) && setRate(rows) && rxSwap(rows, true) && delay(SwitchPause) && swReset(MainUnit)
-          && delay(SwitchPause)))
+          && rxSet(rows, true) && setRate(rows) && rxSwap(rows, true) && delay(Pauses::Switch) && swReset(MainUnit)
+          && delay(Pauses::Switch)))
         return;
     const quint8 a = Switch::FirstRelays[0];
     const quint8 b = Switch::LastRelays[1];
@@ -726,9 +713,9 @@ void LabThread::systemReceiverPolarityTest()
         if (!(swConfigure(MainUnit, row, a) && swConfigure(MainUnit, row, b)))
             return;
     }
-    if (!(swApply(MainUnit) && delay(SwitchPause) && tctx(TestVoltageIndex) && probePulse(swapped)
-          && rxSwap(rows, false) && delay(SwitchPause) && probePulse(normal) && swReset(MainUnit)
-          && delay(SwitchPause)))
+    if (!(swApply(MainUnit) && delay(Pauses::Switch) && tctx(LabStand::TestPulseIndex) && probePulse(swapped)
+          && rxSwap(rows, false) && delay(Pauses::Switch) && probePulse(normal) && swReset(MainUnit)
+          && delay(Pauses::Switch)))
         return;
     bool ok = true;
     QString lines;
@@ -771,7 +758,7 @@ void LabThread::transmitterRun(bool controller, bool positive, quint16 pulse, qu
           && hardResponse(MainUnit, receivers)
           && softResponse(MainUnit, Assistant::inputVoltageReceiversHardwareIdentifiers(), answered)
           && (answered.isEmpty() || rxSet(answered, false)) && rxSet(receivers, true) && setRate(receivers)
-          && (controller ? tcSet(true, changed) && (!changed || delay(TransmitterPause)) : tctx(voltageIndex))))
+          && (controller ? tcSet(true, changed) && (!changed || delay(Pauses::Transmitter)) : tctx(voltageIndex))))
         return;
     const quint16 onTime = quint16(pulse - quint16(Assistant::measurementPeriod()));
     const quint16 wait = Assistant::measurementTimeout(1);
@@ -805,7 +792,7 @@ void LabThread::transmitterRun(bool controller, bool positive, quint16 pulse, qu
         resistances.append(voltage / current);
         powers.append(current * voltage);
     }
-    if (controller && !(tcSet(false, changed) && (!changed || delay(TransmitterPause))))
+    if (controller && !(tcSet(false, changed) && (!changed || delay(Pauses::Transmitter))))
         return;
     m_report.setText(QStringLiteral("%1: %2 %3\n").arg(tr("Output current"), number(Functions::average(currents), 3), tr("mA"))
                      + QStringLiteral("%1: %2 %3 %4\n")

@@ -2,9 +2,10 @@
 // The laboratory worker: one of sixteen tests of the instrument and its modules, chosen by the task, with a
 // verdict, samples and a text as its report. Built on the main thread, run on its own.
 
-#include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/LabReport.h"
 #include "records/LabTask.h"
+#include "steps/CommonSteps.h"
 
 #include <QMap>
 #include <QPair>
@@ -13,7 +14,7 @@
 
 class ReceiversData;
 
-class LabThread : public UsualThread
+class LabThread : public Worker<CommonSteps, LabTask, LabReport>
 {
     Q_OBJECT
 
@@ -23,8 +24,6 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
-    bool plus() const override;
 
 private:
     using RowsRelays = QVector<QPair<quint8, quint8>>;
@@ -70,8 +69,6 @@ private:
     QString verdict(bool ok, const QString& lines) const;
     QString receiverLines(const Readings& readings) const;
 
-    LabTask m_task;
-    LabReport m_report;
     const QString m_ok;
     const QString m_fail;
 };

@@ -6,6 +6,8 @@
 #include "hardware/Functions.h"
 #include "hardware/Hardware.h"
 #include "hardware/ReceiversData.h"
+#include "steps/LabStand.h"
+#include "steps/Pauses.h"
 
 #include <QVector>
 
@@ -24,10 +26,6 @@ constexpr quint8 CurrentLine = 0;
 constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 TransmitterIdentifier = Hardware::Transmitter::Property::HardwareIdentifier;
 
-// The pulse of the switch tests, and what a row receiver must read to have seen it: only a receiver at its
-// clamp does.
-constexpr quint16 PulseVoltageIndex = 102;
-constexpr float SeenVoltage = 20000.0f;
 // The insulation probe: the transmitter's lowest index.
 constexpr quint16 ProbeVoltageIndex = Hardware::Transmitter::Property::MinVoltageIndex;
 constexpr float ShortCircuitFactor = 1.1f;
@@ -35,7 +33,6 @@ constexpr float OffScale = 1.0e10f;
 constexpr float OffScaleMegaohms = 9999.999f;
 constexpr float Megaohm = 1000000.0f;
 
-constexpr quint16 SwitchPause = 10;
 
 bool switchTest(const StandTask& task)
 {
@@ -71,8 +68,7 @@ const Rule Rules[] = {
 } // namespace
 
 StandThread::StandThread(const StandTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
     , m_ok(QStringLiteral("OK"))
     , m_fail(tr("FAIL"))
     , m_contactVoltageIndex(42)
@@ -82,12 +78,6 @@ StandThread::StandThread(const StandTask& task, QObject* parent)
     , m_insulationResistance(1.0e9f)
     , m_insulationTime(1000)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& StandThread::report()
-{
-    return m_report;
 }
 
 bool StandThread::validateTask()
@@ -162,8 +152,8 @@ bool StandThread::prepareSwitchTest(const Receivers& receivers, quint8 hardwareI
                                     bool settle)
 {
     return response() && (!ping || hardResponse(MainUnit, hardwareIdentifier)) && rxSet(receivers.rows, true)
-           && rxSet(receivers.others, false) && setRate(receivers.rows) && rxSwap(receivers.rows, false) && delay(SwitchPause)
-           && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(PulseVoltageIndex);
+           && rxSet(receivers.others, false) && setRate(receivers.rows) && rxSwap(receivers.rows, false) && delay(Pauses::Switch)
+           && swReset(MainUnit, hardwareIdentifier) && (!settle || delay(time)) && tctx(LabStand::TestPulseIndex);
 }
 
 bool StandThread::switchedPulse(quint8 hardwareIdentifier, ReceiversData& data, quint16 time, quint16 pause)
@@ -183,7 +173,8 @@ bool StandThread::check(quint8 hardwareIdentifier, quint16 time, const QSet<quin
     for (const quint8 receiver : rowReceivers) {
         const float voltage = Functions::average(data.receiverData(receiver));
         // As what a sound receiver reads, so that a reading that is not a number is wrong either way.
-        const bool bad = lit.contains(receiver) ? !(voltage >= SeenVoltage) : !(voltage < SeenVoltage);
+        const bool bad = lit.contains(receiver) ? !(voltage >= LabStand::SeenVoltage)
+                                                : !(voltage < LabStand::SeenVoltage);
         readings.insert(Assistant::inputVoltageReceiverHardwareIdentifierToChannel(receiver), {voltage, bad});
         wrong = wrong || bad;
     }
@@ -375,7 +366,7 @@ void StandThread::contactsTest(quint8 hardwareIdentifier, quint8 firstRelay, qui
     for (quint16 cycle = 0; cycle < cycles; ++cycle) {
         ReceiversData data(OutputCurrentReceiver, 1);
         if (!(swConfigure(MainUnit, hardwareIdentifier, CurrentLine, firstRelay)
-              && switchedPulse(hardwareIdentifier, data, time, SwitchPause)))
+              && switchedPulse(hardwareIdentifier, data, time, Pauses::Switch)))
             return;
         const float r = qAbs(voltage / Functions::average(data.receiverData(OutputCurrentReceiver)));
         if (most <= r)

@@ -3,9 +3,10 @@
 // by the task. A test that finds a fault reports it as a verdict; only module failures are errors.
 // Built on the main thread, run on its own.
 
-#include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/StandReport.h"
 #include "records/StandTask.h"
+#include "steps/CommonSteps.h"
 
 #include <QMap>
 #include <QPair>
@@ -14,7 +15,7 @@
 
 class ReceiversData;
 
-class StandThread : public UsualThread
+class StandThread : public Worker<CommonSteps, StandTask, StandReport>
 {
     Q_OBJECT
 
@@ -24,7 +25,6 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
 
     // Only the transmitter and the receivers of the main unit: the switches and the supply are the stand's.
     bool response();
@@ -70,8 +70,6 @@ private:
     void pass();
     QString failHeader(const QString& direction, int first, int second) const;
 
-    const StandTask m_task;
-    StandReport m_report;
     const QString m_ok;
     const QString m_fail;
     const quint16 m_contactVoltageIndex;

@@ -2,8 +2,10 @@
 
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
 #include "hardware/TaskRules.h"
 #include "records/Customize.h"
+#include "steps/Pauses.h"
 
 #include <QDataStream>
 #include <QStringList>
@@ -50,11 +52,6 @@ struct Outcome
     bool changed = false;
     QString result = QStringLiteral("OK");
 };
-
-QString hex(quint32 value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
-}
 
 QString supplyText(quint8 hub, float externalSupplyVoltage, float internalSupplyVoltage, bool circuitBreaker,
                    bool batteryCharge)
@@ -111,12 +108,12 @@ const CheckRule H{[](const Check& c) { return Assistant::validateHub(c.p.hub); }
 const CheckRule I{[](const Check& c) { return Assistant::validateHardwareIdentifier(c.p.hub, c.p.hardwareIdentifier); },
                   "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
                   "!Assistant::validateHardwareIdentifier(hardwareIdentifier)",
-                  [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier)); }};
+                  [](const Check& c) { return arguments(c.command, hex(c.p.hardwareIdentifier)); }};
 
 const CheckRule S{[](const Check& c) { return Assistant::validateSwitchHardwareIdentifier(c.p.hardwareIdentifier); },
                   "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
                   "!Assistant::validateSwitchHardwareIdentifier(hardwareIdentifier)",
-                  [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier)); }};
+                  [](const Check& c) { return arguments(c.command, hex(c.p.hardwareIdentifier)); }};
 
 const CheckRule R{[](const Check& c) { return Assistant::validateReceiverHardwareIdentifier(c.p.hardwareIdentifier); },
                   "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, "
@@ -141,7 +138,7 @@ const CheckRule SR{
     [](const Check& c) { return Assistant::validateSwitchHardwareIdentifierRelay(c.p.hardwareIdentifier, c.p.relay); },
     "CommandThread::run, command == %1, hardwareIdentifier == 0x%2, relay == %3, "
     "!Assistant::validateSwitchHardwareIdentifierRelay(hardwareIdentifier, relay)",
-    [](const Check& c) { return arguments(c.command, TaskRules::hex(c.p.hardwareIdentifier), c.p.relay); }};
+    [](const Check& c) { return arguments(c.command, hex(c.p.hardwareIdentifier), c.p.relay); }};
 
 const CheckRule O{[](const Check& c) {
                       const quint8 block = Assistant::switchHardwareIdentifierToBlock(c.p.hardwareIdentifier);
@@ -186,10 +183,8 @@ struct CommandThread::Command
 };
 
 CommandThread::CommandThread(const CommandTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_commandTask(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_commandTask.identifier());
 }
 
 const std::vector<CommandThread::Command>& CommandThread::commands()
@@ -250,7 +245,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
         {"smWrite", {F::Hub, F::Flag, F::Word}, {&H},
          [](T& t, const P& p, Out&) { return t.smWrite(p.hub, p.flag, p.word); }, NoSettle, 0, NoPause},
         {"txSet", {F::Word}, {&V}, [](T& t, const P& p, Out& o) { return t.txSet(p.word, o.changed); },
-         Settle::WhenChanged, 10, Pause},
+         Settle::WhenChanged, Pauses::Transmitter, Pause},
         {"txPositive", {}, {}, [](T& t, const P&, Out&) { return t.txPositive(); }, NoSettle, 0, Pause},
         {"txNegative", {}, {}, [](T& t, const P&, Out&) { return t.txNegative(); }, NoSettle, 0, Pause},
         {"txDischarge", {}, {}, [](T& t, const P&, Out&) { return t.txDischarge(); }, NoSettle, 0, Pause},
@@ -266,7 +261,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
          NoSettle, 0, Pause},
         {"txWrite", {F::Word}, {}, [](T& t, const P& p, Out&) { return t.txWrite(p.word); }, NoSettle, 0, Pause},
         {"tcSet", {F::Flag}, {}, [](T& t, const P& p, Out& o) { return t.tcSet(p.flag, o.changed); },
-         Settle::WhenChanged, 10, Pause},
+         Settle::WhenChanged, Pauses::Transmitter, Pause},
         {"tcPositive", {}, {}, [](T& t, const P&, Out&) { return t.tcPositive(); }, NoSettle, 0, Pause},
         {"tcNegative", {}, {}, [](T& t, const P&, Out&) { return t.tcNegative(); }, NoSettle, 0, Pause},
         {"tcStop", {}, {}, [](T& t, const P&, Out&) { return t.tcStop(); }, NoSettle, 0, Pause},
@@ -293,10 +288,10 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
          "CommandThread:run"},
         {"rxRate", {F::HardwareIdentifier, F::Flag}, {&R2},
          [](T& t, const P& p, Out& o) { return t.rxRate(p.hardwareIdentifier, p.flag, o.changed); },
-         Settle::WhenChanged, 100, Pause},
+         Settle::WhenChanged, Pauses::Rate, Pause},
         {"rxRate500", {F::HardwareIdentifier}, {&R},
          [](T& t, const P& p, Out& o) { return t.rxRate500(p.hardwareIdentifier, o.changed); }, Settle::WhenChanged,
-         100, Pause},
+         Pauses::Rate, Pause},
         {"rxSwap", {F::HardwareIdentifier, F::Flag}, {&R},
          [](T& t, const P& p, Out&) { return t.rxSwap(p.hardwareIdentifier, p.flag); }, NoSettle, 0, Pause},
         {"rxOff", {F::HardwareIdentifier, F::Flag}, {&R},
@@ -320,7 +315,7 @@ const std::vector<CommandThread::Command>& CommandThread::commands()
 
 bool CommandThread::validateTask()
 {
-    if (!m_commandTask.command().isEmpty())
+    if (!m_task.command().isEmpty())
         return true;
     return acceptTask(QStringLiteral("CommandThread::validateTask, m_commandTask.command().isEmpty()"));
 }
@@ -329,7 +324,7 @@ bool CommandThread::procedure()
 {
     std::vector<const Command*> forms;
     for (const Command& command : commands()) {
-        if (command.name == m_commandTask.command())
+        if (command.name == m_task.command())
             forms.push_back(&command);
     }
     // A name outside the table is answered with an empty result and sends nothing.
@@ -341,14 +336,9 @@ bool CommandThread::procedure()
            && checkParameters(*command, parameters) && carryOut(*command, parameters);
 }
 
-Report& CommandThread::report()
-{
-    return m_report;
-}
-
 bool CommandThread::checkSize(const std::vector<const Command*>& forms, const Command*& command)
 {
-    const int size = m_commandTask.parameters().size();
+    const int size = m_task.parameters().size();
     QStringList conditions;
     for (const Command* form : forms) {
         if (form->size() == size) {
@@ -364,7 +354,7 @@ bool CommandThread::checkSize(const std::vector<const Command*>& forms, const Co
 
 bool CommandThread::readParameters(const Command& command, Parameters& parameters)
 {
-    QDataStream stream(m_commandTask.parameters());
+    QDataStream stream(m_task.parameters());
     Customize::customizeDataStream(&stream);
     for (Field field : command.fields) {
         switch (field) {
@@ -408,12 +398,12 @@ bool CommandThread::carryOut(const Command& command, const Parameters& parameter
     if (command.settle == Settle::Always || (command.settle == Settle::WhenChanged && outcome.changed))
         delay(command.settleTime);
     if (command.pause)
-        delay(m_commandTask.pause());
+        delay(m_task.pause());
     m_report.setResult(outcome.result);
     return true;
 }
 
 QString CommandThread::commandName() const
 {
-    return QString::fromLatin1(m_commandTask.command());
+    return QString::fromLatin1(m_task.command());
 }

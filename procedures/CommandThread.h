@@ -2,13 +2,14 @@
 // The worker of a command task: one module operation chosen by name from a fixed table, its parameters
 // checked, and a result text. Constructed on the main thread; everything else runs on its own thread.
 
-#include "hardware/UsualThread.h"
+#include "hardware/ModuleThread.h"
+#include "hardware/Worker.h"
 #include "records/CommandReport.h"
 #include "records/CommandTask.h"
 
 #include <vector>
 
-class CommandThread : public UsualThread
+class CommandThread : public Worker<ModuleThread, CommandTask, CommandReport>
 {
     Q_OBJECT
 
@@ -22,7 +23,6 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
 
 private:
     // In the order in which a name is compared; a name may come twice, its forms told apart by size.
@@ -36,6 +36,4 @@ private:
     // The name as it appears in the diagnostics.
     QString commandName() const;
 
-    CommandTask m_commandTask;
-    CommandReport m_report;
 };

@@ -38,10 +38,8 @@ const Rule Rules[] = {
 } // namespace
 
 EngineThread::EngineThread(const EngineTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
 }
 
 bool EngineThread::validateTask()
@@ -65,11 +63,6 @@ bool EngineThread::procedure()
     default:
         return false;
     }
-}
-
-Report& EngineThread::report()
-{
-    return m_report;
 }
 
 bool EngineThread::clearsNote() const

@@ -3,11 +3,12 @@
 // through a long pulse, a stop or a toggle of its voltage index. Keeps the note of the task before.
 // Constructed on the main thread; everything else runs on the worker's own thread.
 
-#include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/EngineReport.h"
 #include "records/EngineTask.h"
+#include "steps/CommonSteps.h"
 
-class EngineThread : public UsualThread
+class EngineThread : public Worker<CommonSteps, EngineTask, EngineReport>
 {
     Q_OBJECT
 
@@ -17,7 +18,6 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
     bool clearsNote() const override;
 
 private:
@@ -29,6 +29,4 @@ private:
     bool makeTxStop();
     bool makeTxToggle();
 
-    const EngineTask m_task;
-    EngineReport m_report;
 };

@@ -8,6 +8,7 @@
 #include "hardware/NoteBook.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/Settings.h"
+#include "steps/Pauses.h"
 
 #include <QElapsedTimer>
 
@@ -23,7 +24,6 @@ using SurveyRules::Subject;
 
 constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 CurrentLine = 0;
-constexpr quint16 SettlePause = 10;
 constexpr float MaxCurrent = 1800.0f; // mA
 constexpr float VoltageIndexSteps = 2047.0f;
 constexpr float FullScaleVoltage = 500000.0f; // mV at index 2047
@@ -64,20 +64,13 @@ const Rule ChannelRows[] = {
 } // namespace
 
 EriThread::EriThread(const EriTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
     if (m_inputVoltageReceiversHardwareIdentifiersChannels.isEmpty()) {
         for (quint8 channel = 0; channel < Hardware::Receiver::InputVoltage::Property::Channels; ++channel)
             m_inputVoltageReceiversHardwareIdentifiersChannels.insert(
                 Hardware::Receiver::InputVoltage::Property::HardwareIdentifiers[channel], channel);
     }
-}
-
-Report& EriThread::report()
-{
-    return m_report;
 }
 
 bool EriThread::validateTask()
@@ -105,7 +98,7 @@ bool EriThread::makeSwRx()
     const bool currentLine = m_task.passAbElectrodes()
         || (swConfigure(a.hub(), CurrentLine, a.electrode()) && swConfigure(b.hub(), CurrentLine, b.electrode())
             && (a.hub() == b.hub() || (swBNOff(a.hub(), CurrentLine) && swAMOff(b.hub(), CurrentLine))));
-    return currentLine && switchChannels(m_task.channelsMnHubsElectrodes()) && delay(SettlePause) && apply();
+    return currentLine && switchChannels(m_task.channelsMnHubsElectrodes()) && delay(Pauses::Switch) && apply();
 }
 
 bool EriThread::makeRxSet()
@@ -167,8 +160,15 @@ quint16 EriThread::voltageIndex(float resistance, float outputVoltage, float max
     return quint16(index);
 }
 
-bool EriThread::makeCycles(quint16 voltageIndex)
+// What one measurement's half-cycles read and fill: the settings as they stand when it starts, and every
+// container made before the clock starts, so that the loop keeps its timing.
+struct EriThread::Cycles
 {
+    Cycles(QSet<quint8> channelReceivers, float voltage);
+
+    // The first estimate needs three half-cycles.
+    static constexpr int FirstEstimate = 2;
+
     const Settings* settings = Settings::instance();
     const float coefficientOfVariation = settings->coefficientOfVariation();
     const int minimumStackings = settings->minimumStackings();
@@ -179,73 +179,108 @@ bool EriThread::makeCycles(quint16 voltageIndex)
     const quint16 pauseSamples = settings->pauseSamples();
     const quint16 tP = Assistant::measurementTimeout(pulseSamples);
     const quint16 tQ = Assistant::measurementTimeout(pauseSamples);
-    const float outputVoltage = Assistant::voltageIndexToVoltage(voltageIndex);
+    const float outputVoltage;
+    const QSet<quint8> receivers;
+    // The settings task keeps at least one stacking.
+    const int count = qBound(FirstEstimate + 1, maximumStackings + 2, MaxHalfCycles);
 
-    QSet<quint8> receivers = channelsReceivers(m_task.channelsMnHubsElectrodes());
-    receivers.insert(OutputCurrentReceiver);
-    // The settings task keeps at least one stacking; the first estimate needs three half-cycles.
-    const int count = qBound(3, maximumStackings + 2, MaxHalfCycles);
-
-    // Everything the half-cycles fill is made before the clock starts, so that the loop keeps its timing.
     QVector<unsigned int> pulseTimeStamps;
     QVector<unsigned int> pauseTimeStamps;
-    pulseTimeStamps.reserve(count);
-    pauseTimeStamps.reserve(count);
     std::vector<ReceiversData> pulses;
     std::vector<ReceiversData> pauses;
+    QMap<quint8, QVector<float>> averages;
+    QMap<quint8, QVector<float>> estimates;
+};
+
+namespace {
+
+QSet<quint8> withOutputCurrent(QSet<quint8> receivers)
+{
+    receivers.insert(OutputCurrentReceiver);
+    return receivers;
+}
+
+} // namespace
+
+EriThread::Cycles::Cycles(QSet<quint8> channelReceivers, float voltage)
+    : outputVoltage(voltage)
+    , receivers(withOutputCurrent(std::move(channelReceivers)))
+{
+    pulseTimeStamps.reserve(count);
+    pauseTimeStamps.reserve(count);
     pulses.reserve(size_t(count));
     pauses.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         pulses.emplace_back(receivers, pulseSamples);
         pauses.emplace_back(receivers, pauseSamples);
     }
-    QMap<quint8, QVector<float>> averages;
-    QMap<quint8, QVector<float>> estimates;
-    for (const quint8 receiver : qAsConst(receivers)) {
+    for (const quint8 receiver : receivers) {
         averages[receiver].reserve(count);
-        estimates[receiver].reserve(count - 2);
+        estimates[receiver].reserve(count - FirstEstimate);
     }
+}
 
+bool EriThread::makeCycles(quint16 voltageIndex)
+{
+    Cycles cycles(channelsReceivers(m_task.channelsMnHubsElectrodes()),
+                  Assistant::voltageIndexToVoltage(voltageIndex));
     QElapsedTimer clock;
     clock.start();
     int n = 0;
     for (;; ++n) {
-        ReceiversData& pulse = pulses[size_t(n)];
-        ReceiversData& pause = pauses[size_t(n)];
-        const bool acquired = (n % 2 == 0 ? positive() : negative()) && delay(pulseDelay)
-            && addTimeStamp(pulseTimeStamps, quint32(clock.elapsed())) && rxStart(pulseSamples)
-            && rxGet(pulse, tP, true) && stop()
-            && (pauseSamples > 0
-                    ? delay(pauseDelay) && addTimeStamp(pauseTimeStamps, quint32(clock.elapsed()))
-                        && rxStart(pauseSamples) && rxGet(pause, tQ, true) && discharge()
-                        && delay(Hardware::Transmitter::Property::MinPause)
-                    : discharge() && addTimeStamp(pauseTimeStamps, quint32(clock.elapsed())) && delay(pauseDelay));
-        if (!acquired)
+        if (!halfCycle(cycles, n, clock))
             return false;
-        for (auto average = averages.begin(); average != averages.end(); ++average)
-            average->append(Functions::average(pulse.receiverData(average.key())));
-        if (n < 2)
+        if (n < Cycles::FirstEstimate)
             continue;
-
-        const float t1 = float(pulseTimeStamps[n - 2]);
-        const float t2 = float(pulseTimeStamps[n - 1]);
-        const float t3 = float(pulseTimeStamps[n]);
-        float spread = -1.0f;
-        for (auto estimate = estimates.begin(); estimate != estimates.end(); ++estimate) {
-            const QVector<float>& a = averages[estimate.key()];
-            estimate->append(Functions::magic(t1, t2, t3, a[n - 2], a[n - 1], a[n], n % 2 == 1));
-            const float variation = Functions::coefficientOfVariation(*estimate);
-            if (!std::isnan(variation) && variation > spread)
-                spread = variation;
-        }
-        if (!checkHalfCycle(n, estimates[OutputCurrentReceiver].last(), outputVoltage))
+        const float spread = estimate(cycles, n);
+        if (!checkHalfCycle(n, cycles.estimates[OutputCurrentReceiver].last(), cycles.outputVoltage))
             return false;
-        if ((n >= minimumStackings + 1 && spread <= coefficientOfVariation) || n + 1 == count)
+        if ((n >= cycles.minimumStackings + 1 && spread <= cycles.coefficientOfVariation) || n + 1 == cycles.count)
             break;
     }
+    reportCycles(cycles, n + 1);
+    return true;
+}
 
-    const int halfCycles = n + 1;
-    const quint16 reportedPauseSamples = pauseSamples > 0 ? pauseSamples : 1;
+bool EriThread::halfCycle(Cycles& cycles, int n, const QElapsedTimer& clock)
+{
+    ReceiversData& pulse = cycles.pulses[size_t(n)];
+    ReceiversData& pause = cycles.pauses[size_t(n)];
+    const bool acquired = (n % 2 == 0 ? positive() : negative()) && delay(cycles.pulseDelay)
+        && addTimeStamp(cycles.pulseTimeStamps, quint32(clock.elapsed())) && rxStart(cycles.pulseSamples)
+        && rxGet(pulse, cycles.tP, true) && stop()
+        && (cycles.pauseSamples > 0
+                ? delay(cycles.pauseDelay) && addTimeStamp(cycles.pauseTimeStamps, quint32(clock.elapsed()))
+                    && rxStart(cycles.pauseSamples) && rxGet(pause, cycles.tQ, true) && discharge()
+                    && delay(Hardware::Transmitter::Property::MinPause)
+                : discharge() && addTimeStamp(cycles.pauseTimeStamps, quint32(clock.elapsed()))
+                    && delay(cycles.pauseDelay));
+    if (!acquired)
+        return false;
+    for (auto average = cycles.averages.begin(); average != cycles.averages.end(); ++average)
+        average->append(Functions::average(pulse.receiverData(average.key())));
+    return true;
+}
+
+float EriThread::estimate(Cycles& cycles, int n)
+{
+    const float t1 = float(cycles.pulseTimeStamps[n - 2]);
+    const float t2 = float(cycles.pulseTimeStamps[n - 1]);
+    const float t3 = float(cycles.pulseTimeStamps[n]);
+    float spread = -1.0f;
+    for (auto estimate = cycles.estimates.begin(); estimate != cycles.estimates.end(); ++estimate) {
+        const QVector<float>& a = cycles.averages[estimate.key()];
+        estimate->append(Functions::magic(t1, t2, t3, a[n - 2], a[n - 1], a[n], n % 2 == 1));
+        const float variation = Functions::coefficientOfVariation(*estimate);
+        if (!std::isnan(variation) && variation > spread)
+            spread = variation;
+    }
+    return spread;
+}
+
+void EriThread::reportCycles(const Cycles& cycles, int halfCycles)
+{
+    const quint16 reportedPauseSamples = cycles.pauseSamples > 0 ? cycles.pauseSamples : 1;
     QList<QVector<float>> outputCurrentPulseSamples;
     QList<QVector<float>> outputCurrentPauseSamples;
     QList<QVector<float>> outputVoltagePulseSamples;
@@ -253,30 +288,32 @@ bool EriThread::makeCycles(quint16 voltageIndex)
     QMap<quint8, QList<QVector<float>>> channelsPulseSamples;
     QMap<quint8, QList<QVector<float>>> channelsPauseSamples;
     for (int i = 0; i < halfCycles; ++i) {
-        outputCurrentPulseSamples.append(pulses[size_t(i)].receiverData(OutputCurrentReceiver));
-        outputCurrentPauseSamples.append(pauses[size_t(i)].receiverData(OutputCurrentReceiver));
-        outputVoltagePulseSamples.append(QVector<float>(pulseSamples, i % 2 == 1 ? -outputVoltage : outputVoltage));
+        const ReceiversData& pulse = cycles.pulses[size_t(i)];
+        const ReceiversData& pause = cycles.pauses[size_t(i)];
+        outputCurrentPulseSamples.append(pulse.receiverData(OutputCurrentReceiver));
+        outputCurrentPauseSamples.append(pause.receiverData(OutputCurrentReceiver));
+        outputVoltagePulseSamples.append(
+            QVector<float>(cycles.pulseSamples, i % 2 == 1 ? -cycles.outputVoltage : cycles.outputVoltage));
         outputVoltagePauseSamples.append(QVector<float>(reportedPauseSamples, 0.0f));
-        for (const quint8 receiver : qAsConst(receivers)) {
+        for (const quint8 receiver : cycles.receivers) {
             if (receiver == OutputCurrentReceiver)
                 continue;
             const quint8 channel = m_inputVoltageReceiversHardwareIdentifiersChannels.value(receiver);
-            channelsPulseSamples[channel].append(pulses[size_t(i)].receiverData(receiver));
-            channelsPauseSamples[channel].append(pauses[size_t(i)].receiverData(receiver));
+            channelsPulseSamples[channel].append(pulse.receiverData(receiver));
+            channelsPauseSamples[channel].append(pause.receiverData(receiver));
         }
     }
     m_report.setCycles(quint8(halfCycles));
-    m_report.setPulseSamples(pulseSamples);
+    m_report.setPulseSamples(cycles.pulseSamples);
     m_report.setPauseSamples(reportedPauseSamples);
-    m_report.setPulseSamplesBeginningsTimeStamps(pulseTimeStamps);
-    m_report.setPauseSamplesBeginningsTimeStamps(pauseTimeStamps);
+    m_report.setPulseSamplesBeginningsTimeStamps(cycles.pulseTimeStamps);
+    m_report.setPauseSamplesBeginningsTimeStamps(cycles.pauseTimeStamps);
     m_report.setOutputCurrentPulseSamples(outputCurrentPulseSamples);
     m_report.setOutputCurrentPauseSamples(outputCurrentPauseSamples);
     m_report.setOutputVoltagePulseSamples(outputVoltagePulseSamples);
     m_report.setOutputVoltagePauseSamples(outputVoltagePauseSamples);
     m_report.setChannelsInputVoltagePulseSamples(channelsPulseSamples);
     m_report.setChannelsInputVoltagePauseSamples(channelsPauseSamples);
-    return true;
 }
 
 bool EriThread::checkHalfCycle(int n, float outputCurrent, float outputVoltage)

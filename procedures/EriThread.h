@@ -2,15 +2,18 @@
 // The resistivity imaging worker: checks the task, switches A-B and the receiver channels, sets the transmitter
 // from two test pulses and stacks half-cycles until the estimates settle. Built on the main thread, run on its own.
 
-#include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/EriReport.h"
 #include "records/EriTask.h"
+#include "steps/CommonSteps.h"
 
 #include <QMap>
 #include <QSet>
 #include <QVector>
 
-class EriThread : public UsualThread
+class QElapsedTimer;
+
+class EriThread : public Worker<CommonSteps, EriTask, EriReport>
 {
     Q_OBJECT
 
@@ -20,11 +23,11 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
 
     bool makeSwRx();
     bool makeTxSet(quint16& voltageIndex);
     bool makeRxSet();
+    // Half-cycles of alternating pulses until the estimates settle or the stackings run out, into the report.
     bool makeCycles(quint16 voltageIndex);
 
     // The built-in transmitter, or the external one through the transmitter controller.
@@ -44,10 +47,14 @@ protected:
     static QMap<quint8, quint8> m_inputVoltageReceiversHardwareIdentifiersChannels;
 
 private:
+    struct Cycles;
+    // One pulse with its pause, read and averaged.
+    bool halfCycle(Cycles& cycles, int n, const QElapsedTimer& clock);
+    // The estimates of half-cycle n from its two before; the largest coefficient of variation among them.
+    static float estimate(Cycles& cycles, int n);
+    void reportCycles(const Cycles& cycles, int halfCycles);
     // The four checks of every half-cycle from the third on, against its output current estimate.
     bool checkHalfCycle(int n, float outputCurrent, float outputVoltage);
 
-    EriTask m_task;
-    EriReport m_report;
     bool m_tempest = false;
 };

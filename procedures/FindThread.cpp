@@ -18,10 +18,8 @@ const Rule Rules[] = {
 } // namespace
 
 FindThread::FindThread(const FindTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
 }
 
 bool FindThread::validateTask()
@@ -48,14 +46,4 @@ bool FindThread::procedure()
         return false;
     m_report.setDevicesNamesStatesFirmwares(devicesNamesStatesFirmwares);
     return true;
-}
-
-Report& FindThread::report()
-{
-    return m_report;
-}
-
-bool FindThread::plus() const
-{
-    return m_task.plus();
 }

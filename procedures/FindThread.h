@@ -3,11 +3,12 @@
 // that answer. With the plus flag it counts two hubs while it runs. Constructed on the main thread;
 // everything else runs on the worker's own thread.
 
-#include "hardware/UsualThread.h"
+#include "hardware/ModuleThread.h"
+#include "hardware/Worker.h"
 #include "records/FindReport.h"
 #include "records/FindTask.h"
 
-class FindThread : public UsualThread
+class FindThread : public Worker<ModuleThread, FindTask, FindReport>
 {
     Q_OBJECT
 
@@ -17,10 +18,4 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
-    bool plus() const override;
-
-private:
-    const FindTask m_task;
-    FindReport m_report;
 };

@@ -7,6 +7,7 @@
 #include "hardware/Hardware.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/ToolBoard.h"
+#include "steps/Pauses.h"
 
 #include <cmath>
 
@@ -17,7 +18,6 @@ constexpr quint8 InputVoltageReceiver = Hardware::Receiver::InputVoltage::Proper
 constexpr quint16 ProbeIndex = Hardware::Transmitter::Property::MinVoltageIndex;
 constexpr quint8 CurrentLine = 0;
 constexpr quint8 VoltageLine = 1;
-constexpr quint16 SwitchPause = 10;
 // Only a path this far above the bridge resistance is measured again at the task's voltage.
 constexpr float ProbeMargin = 1.25f;
 constexpr float VoltageIndexSteps = float(Hardware::Transmitter::Property::MaxVoltageIndex);
@@ -59,20 +59,8 @@ const Rule Rules[] = {
 } // namespace
 
 HiddenThread::HiddenThread(const HiddenTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& HiddenThread::report()
-{
-    return m_report;
-}
-
-bool HiddenThread::plus() const
-{
-    return m_task.plus();
 }
 
 quint16 HiddenThread::voltageIndex(float outputVoltage)
@@ -106,10 +94,10 @@ bool HiddenThread::closedMode()
     const quint16 samples = m_task.samples();
     ReceiversData positive(receivers, samples);
     ReceiversData negative(receivers, samples);
-    if (!(response() && reset() && delay(SwitchPause) && rxSet(receivers, true) && setRate(receivers)
+    if (!(response() && reset() && delay(Pauses::Switch) && rxSet(receivers, true) && setRate(receivers)
           && tctx(voltageIndex(m_task.outputVoltage())) && switchElectrodes(CurrentLine) && switchElectrodes(VoltageLine)
-          && swApply(switchHub()) && delay(SwitchPause) && pulsePair(samples, positive, negative) && reset()
-          && delay(SwitchPause)))
+          && swApply(switchHub()) && delay(Pauses::Switch) && pulsePair(samples, positive, negative) && reset()
+          && delay(Pauses::Switch)))
         return false;
 
     const auto swing = [&](quint8 receiver) {
@@ -138,17 +126,17 @@ bool HiddenThread::openMode()
     const float bridge = m_task.bridgeResistance();
     float resistance = 0.0f;
     // Target 0 and duration 0: the probe is one reading.
-    if (!(response() && reset() && delay(SwitchPause)
+    if (!(response() && reset() && delay(Pauses::Switch)
           && rxSet(Assistant::inputVoltageReceiversHardwareIdentifiers(), false) && rxSet(current, true)
           && setRate(current)
-          && switchElectrodes(CurrentLine) && swApply(switchHub()) && delay(SwitchPause)
+          && switchElectrodes(CurrentLine) && swApply(switchHub()) && delay(Pauses::Switch)
           && openCycle(ProbeIndex, samples, bridge, 0.0f, 0, resistance)))
         return false;
     if (resistance > ProbeMargin * bridge
         && !openCycle(voltageIndex(m_task.outputVoltage()), samples, bridge, m_task.targetResistance(),
                       m_task.pulseDuration(), resistance))
         return false;
-    if (!(swReset(switchHub()) && delay(SwitchPause)))
+    if (!(swReset(switchHub()) && delay(Pauses::Switch)))
         return false;
     m_report.setResistance(resistance);
     return true;

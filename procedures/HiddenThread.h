@@ -3,11 +3,12 @@
 // voltage (closed mode) or against a bridge resistance with a probe first (open mode). Built on the main
 // thread, run on its own.
 
-#include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/HiddenReport.h"
 #include "records/HiddenTask.h"
+#include "steps/CommonSteps.h"
 
-class HiddenThread : public UsualThread
+class HiddenThread : public Worker<CommonSteps, HiddenTask, HiddenReport>
 {
     Q_OBJECT
 
@@ -17,8 +18,6 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
-    bool plus() const override;
 
     bool openCycle(quint16 voltageIndex, quint16 samples, float bridgeResistance, float targetResistance,
                    quint16 duration, float& resistance);
@@ -32,6 +31,4 @@ private:
     // With the plus flag the electrodes are those of the further hub.
     quint8 switchHub() const;
 
-    const HiddenTask m_task;
-    HiddenReport m_report;
 };

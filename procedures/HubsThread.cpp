@@ -17,10 +17,8 @@ const Rule Rules[] = {
 } // namespace
 
 HubsThread::HubsThread(const HubsTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
 }
 
 bool HubsThread::validateTask()
@@ -33,9 +31,4 @@ bool HubsThread::procedure()
     // While a task that counts two hubs runs, the count takes effect when the last such task ends.
     Hubs::instance()->setHubs(m_task.hubs());
     return true;
-}
-
-Report& HubsThread::report()
-{
-    return m_report;
 }

@@ -3,10 +3,11 @@
 // Constructed on the main thread; everything else runs on the worker's own thread.
 
 #include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/HubsReport.h"
 #include "records/HubsTask.h"
 
-class HubsThread : public UsualThread
+class HubsThread : public Worker<UsualThread, HubsTask, HubsReport>
 {
     Q_OBJECT
 
@@ -16,9 +17,4 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
-
-private:
-    const HubsTask m_task;
-    HubsReport m_report;
 };

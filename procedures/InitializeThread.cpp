@@ -3,10 +3,12 @@
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
 #include "hardware/Hardware.h"
+#include "hardware/Hex.h"
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
 #include "hardware/ToolBoard.h"
-#include "hardware/Translate.h"
+#include "qm/Translate.h"
+#include "steps/Pauses.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -26,11 +28,10 @@ constexpr char MakeFolder[] = "mkdir -p /mnt/mmcblk0p1/assigned";
 } // namespace Card
 
 constexpr quint16 ChargeOffSettle = 100;
-constexpr quint16 RateSettle = 100;
 
 QString assignedFactorPath(quint8 hardwareIdentifier)
 {
-    return QStringLiteral("/mnt/mmcblk0p1/assigned/0x%1").arg(uint(hardwareIdentifier), 2, 16, QLatin1Char('0'));
+    return QStringLiteral("/mnt/mmcblk0p1/assigned/0x%1").arg(hex(hardwareIdentifier));
 }
 
 QString fixed8(float factor)
@@ -48,10 +49,8 @@ void shell(const char* command)
 } // namespace
 
 InitializeThread::InitializeThread(const InitializeTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
 }
 
 bool InitializeThread::validateTask()
@@ -75,11 +74,6 @@ bool InitializeThread::procedure()
     if (!fileDiagnostic.isEmpty())
         m_error = Hardware::ServerSide::Error::InitializationError() + QLatin1Char('\n') + fileDiagnostic;
     return m_error.isEmpty();
-}
-
-Report& InitializeThread::report()
-{
-    return m_report;
 }
 
 void InitializeThread::removeAssignedFactors()
@@ -106,7 +100,7 @@ QString InitializeThread::writeAssignedFactors()
     auto failed = [&diagnostic](quint8 hardwareIdentifier, const char* condition) {
         if (diagnostic.isEmpty())
             diagnostic = QStringLiteral("InitializeThread::writeAssignedFactors, hardwareIdentifier == 0x%1, %2")
-                             .arg(uint(hardwareIdentifier), 2, 16, QLatin1Char('0'))
+                             .arg(hex(hardwareIdentifier))
                              .arg(QLatin1String(condition));
     };
     remountReadWrite();
@@ -177,16 +171,9 @@ void InitializeThread::probeROff()
     bool answered = false;
     if (!softResponse(0, receiver, answered))
         return;
-    const quint8 commandIdentifier = newCommandIdentifier();
-    if (!sendCommand(0, receiver, Hardware::Receiver::Command::ROff, commandIdentifier, QByteArray(1, '\0')))
-        return;
     // Receivers without ROff leave the command unanswered; that is what is being found out, not an error.
-    const QString error = m_error;
-    if (waitMessage(0, receiver, Hardware::Receiver::Message::ReROff, commandIdentifier,
-                    Hardware::Property::SoftTimeout))
+    if (rxProbeOff(receiver, false, answered) && answered)
         Support::instance()->setROff(true);
-    else
-        m_error = error;
 }
 
 bool InitializeThread::overrideReceiverFactor(quint8 hardwareIdentifier, float& factor)
@@ -222,7 +209,7 @@ void InitializeThread::rateGlitchWorkaround()
         return;
     const bool sixtySamplesPerSecond = Settings::instance()->sixtySamplesPerSecond();
     bool changed = false;
-    if (rxRate(answered, !sixtySamplesPerSecond, changed) && delay(RateSettle)
+    if (rxRate(answered, !sixtySamplesPerSecond, changed) && delay(Pauses::Rate)
         && rxRate(answered, sixtySamplesPerSecond, changed))
-        delay(RateSettle);
+        delay(Pauses::Rate);
 }

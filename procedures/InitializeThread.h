@@ -3,11 +3,12 @@
 // reads every receiver's factor, checks the main unit's supply, probes ROff and refreshes the receivers'
 // rate. Constructed on the main thread; everything else runs on the worker's own thread.
 
-#include "hardware/UsualThread.h"
+#include "hardware/ModuleThread.h"
+#include "hardware/Worker.h"
 #include "records/InitializeReport.h"
 #include "records/InitializeTask.h"
 
-class InitializeThread : public UsualThread
+class InitializeThread : public Worker<ModuleThread, InitializeTask, InitializeReport>
 {
     Q_OBJECT
 
@@ -17,7 +18,6 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
 
 private:
     void removeAssignedFactors();
@@ -33,6 +33,4 @@ private:
     void remountReadOnly();
     void rateGlitchWorkaround();
 
-    const InitializeTask m_task;
-    InitializeReport m_report;
 };

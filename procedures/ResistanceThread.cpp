@@ -8,6 +8,7 @@
 #include "hardware/Hubs.h"
 #include "hardware/ReceiversData.h"
 #include "hardware/ToolBoard.h"
+#include "steps/Pauses.h"
 
 #include <cmath>
 #include <limits>
@@ -18,7 +19,6 @@ constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Prop
 constexpr quint16 TestIndex = Hardware::Transmitter::Property::MinVoltageIndex;
 constexpr quint8 CurrentLine = 0;
 constexpr quint16 PulseSamples = 2;
-constexpr quint16 SwitchPause = 10;
 // Where no pair carries current the report holds this, which is how an open contact reads.
 constexpr float NoContact = std::numeric_limits<float>::max();
 
@@ -43,15 +43,8 @@ const Rule Rules[] = {
 } // namespace
 
 ResistanceThread::ResistanceThread(const ResistanceTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& ResistanceThread::report()
-{
-    return m_report;
 }
 
 ResistanceThread::Pairs ResistanceThread::pairs(quint8 electrode)
@@ -106,8 +99,8 @@ bool ResistanceThread::measurePair(quint8 hub, const QPair<quint8, quint8>& pair
     ReceiversData positive(OutputCurrentReceiver, PulseSamples);
     ReceiversData negative(OutputCurrentReceiver, PulseSamples);
     if (!(swConfigure(hub, CurrentLine, pair.first) && swConfigure(hub, CurrentLine, pair.second) && swApply(hub)
-          && delay(SwitchPause) && pulsePair(PulseSamples, positive, negative)
-          && swReset(hub) && delay(SwitchPause)))
+          && delay(Pauses::Switch) && pulsePair(PulseSamples, positive, negative)
+          && swReset(hub) && delay(Pauses::Switch)))
         return false;
 
     // Half the swing between the two pulses: an offset of the receiver cancels out.

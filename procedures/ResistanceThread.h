@@ -2,14 +2,15 @@
 // The contact-resistance worker: drives test pulses through the electrode and two or four partners on its
 // hub and reports the lowest pair resistance. Built on the main thread, run on its own.
 
-#include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/ResistanceReport.h"
 #include "records/ResistanceTask.h"
+#include "steps/CommonSteps.h"
 
 #include <QPair>
 #include <QVector>
 
-class ResistanceThread : public UsualThread
+class ResistanceThread : public Worker<CommonSteps, ResistanceTask, ResistanceReport>
 {
     Q_OBJECT
 
@@ -19,7 +20,6 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
 
 private:
     using Pairs = QVector<QPair<quint8, quint8>>;
@@ -30,6 +30,4 @@ private:
     bool measurePairs(quint8 hub, const Pairs& pairs);
     bool measurePair(quint8 hub, const QPair<quint8, quint8>& pair, float& resistance);
 
-    const ResistanceTask m_task;
-    ResistanceReport m_report;
 };

@@ -4,10 +4,8 @@
 #include "hardware/Hubs.h"
 
 SensorsThread::SensorsThread(const SensorsTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
 }
 
 bool SensorsThread::validateTask()
@@ -40,9 +38,4 @@ bool SensorsThread::procedure()
     }
     m_report.setHubsSensorsData(hubsSensorsData);
     return m_error.isEmpty();
-}
-
-Report& SensorsThread::report()
-{
-    return m_report;
 }

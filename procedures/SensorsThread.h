@@ -3,11 +3,12 @@
 // also refreshes the dispatcher's cache. The one worker a new task may replace. Constructed on the main
 // thread; everything else runs on the worker's own thread.
 
-#include "hardware/UsualThread.h"
+#include "hardware/ModuleThread.h"
+#include "hardware/Worker.h"
 #include "records/SensorsReport.h"
 #include "records/SensorsTask.h"
 
-class SensorsThread : public UsualThread
+class SensorsThread : public Worker<ModuleThread, SensorsTask, SensorsReport>
 {
     Q_OBJECT
 
@@ -17,9 +18,4 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
-
-private:
-    const SensorsTask m_task;
-    SensorsReport m_report;
 };

@@ -77,10 +77,8 @@ const Rule Rules[] = {
 } // namespace
 
 SettingsThread::SettingsThread(const SettingsTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
 }
 
 bool SettingsThread::validateTask()
@@ -105,9 +103,4 @@ bool SettingsThread::procedure()
     settings->setSixtySamplesPerSecond(m_task.sixtySamplesPerSecond());
     settings->setTempest(m_task.tempest());
     return true;
-}
-
-Report& SettingsThread::report()
-{
-    return m_report;
 }

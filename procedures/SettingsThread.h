@@ -3,10 +3,11 @@
 // Constructed on the main thread; everything else runs on the worker's own thread.
 
 #include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/SettingsReport.h"
 #include "records/SettingsTask.h"
 
-class SettingsThread : public UsualThread
+class SettingsThread : public Worker<UsualThread, SettingsTask, SettingsReport>
 {
     Q_OBJECT
 
@@ -16,9 +17,4 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
-
-private:
-    const SettingsTask m_task;
-    SettingsReport m_report;
 };

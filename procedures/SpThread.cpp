@@ -6,6 +6,7 @@
 #include "hardware/ReceiversData.h"
 #include "hardware/Settings.h"
 #include "hardware/Support.h"
+#include "steps/Pauses.h"
 
 #include <QVector>
 
@@ -15,7 +16,6 @@ namespace {
 using SurveyRules::Rule;
 using SurveyRules::Subject;
 
-constexpr quint16 SettlePause = 10;
 
 const Rule TaskRows[] = {
     SurveyRules::ToolBoardOff,
@@ -38,15 +38,8 @@ const Rule ChannelRows[] = {
 } // namespace
 
 SpThread::SpThread(const SpTask& task, QObject* parent)
-    : UsualThread(parent)
-    , m_task(task)
+    : Worker(task, parent)
 {
-    m_report.setIdentifier(m_task.identifier());
-}
-
-Report& SpThread::report()
-{
-    return m_report;
 }
 
 bool SpThread::validateTask()
@@ -62,7 +55,7 @@ bool SpThread::procedure()
 
 bool SpThread::makeSwRx()
 {
-    return switchChannels(m_task.channelsMnHubsElectrodes()) && delay(SettlePause) && apply();
+    return switchChannels(m_task.channelsMnHubsElectrodes()) && delay(Pauses::Switch) && apply();
 }
 
 bool SpThread::makeSp()
@@ -71,7 +64,7 @@ bool SpThread::makeSp()
     const QSet<quint8> receivers = channelsReceivers(m_task.channelsMnHubsElectrodes());
     ReceiversData acquisition(receivers, samples);
     // Receivers that were told ROff need a moment before they sample again.
-    if (!(rxSet(receivers, true) && (!Support::instance()->ROff() || delay(SettlePause)) && rxStart(samples)
+    if (!(rxSet(receivers, true) && (!Support::instance()->ROff() || delay(Pauses::Switch)) && rxStart(samples)
           && rxGet(acquisition, Assistant::measurementTimeout(samples), true)))
         return false;
 

@@ -2,11 +2,12 @@
 // The self-potential worker: checks the task, switches the receiver channels and takes one acquisition of
 // every requested channel without driving current. Built on the main thread, run on its own.
 
-#include "hardware/UsualThread.h"
+#include "hardware/Worker.h"
 #include "records/SpReport.h"
 #include "records/SpTask.h"
+#include "steps/CommonSteps.h"
 
-class SpThread : public UsualThread
+class SpThread : public Worker<CommonSteps, SpTask, SpReport>
 {
     Q_OBJECT
 
@@ -16,12 +17,7 @@ public:
 protected:
     bool validateTask() override;
     bool procedure() override;
-    Report& report() override;
 
     bool makeSwRx();
     bool makeSp();
-
-private:
-    SpTask m_task;
-    SpReport m_report;
 };

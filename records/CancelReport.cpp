@@ -4,7 +4,7 @@
 
 quint8 CancelReport::code() const
 {
-    return 0;
+    return Code;
 }
 
 QByteArray CancelReport::toByteArray() const

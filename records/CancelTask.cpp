@@ -9,7 +9,7 @@ CancelTask::CancelTask(quint32 identifier)
 
 quint8 CancelTask::code() const
 {
-    return 0;
+    return Code;
 }
 
 QByteArray CancelTask::toByteArray() const

@@ -4,7 +4,7 @@
 
 quint8 CommandReport::code() const
 {
-    return 1;
+    return Code;
 }
 
 QByteArray CommandReport::toByteArray() const

@@ -2,6 +2,7 @@
 // The result text of one module operation.
 // Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
 
+#include "records/RecordCode.h"
 #include "records/Report.h"
 
 #include <QString>
@@ -11,6 +12,7 @@ class CommandReport : public Report
 public:
     CommandReport() = default;
 
+    static constexpr quint8 Code = RecordCode::Command;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -12,7 +12,7 @@ CommandTask::CommandTask(quint32 identifier, const QByteArray& command, const QB
 
 quint8 CommandTask::code() const
 {
-    return 1;
+    return Code;
 }
 
 QByteArray CommandTask::toByteArray() const

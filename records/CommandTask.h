@@ -2,6 +2,7 @@
 // One module operation by its name, its parameters packed in the byte forms of a body, and a pause after it.
 // Decoded on the main thread; its worker reads its own copy.
 
+#include "records/RecordCode.h"
 #include "records/Task.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@ public:
     CommandTask() = default;
     CommandTask(quint32 identifier, const QByteArray& command, const QByteArray& parameters, quint16 pause);
 
+    static constexpr quint8 Code = RecordCode::Command;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

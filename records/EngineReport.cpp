@@ -4,7 +4,7 @@
 
 quint8 EngineReport::code() const
 {
-    return 2;
+    return Code;
 }
 
 QByteArray EngineReport::toByteArray() const

@@ -11,7 +11,7 @@ EngineTask::EngineTask(quint32 identifier, Exercise ex, quint16 voltageIndex)
 
 quint8 EngineTask::code() const
 {
-    return 2;
+    return Code;
 }
 
 QByteArray EngineTask::toByteArray() const

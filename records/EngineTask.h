@@ -2,6 +2,7 @@
 // One transmitter exercise or the reading of the receiver factors, chosen by ex.
 // Decoded on the main thread; its worker reads its own copy.
 
+#include "records/RecordCode.h"
 #include "records/Task.h"
 
 class EngineTask : public Task
@@ -20,6 +21,7 @@ public:
     EngineTask() = default;
     EngineTask(quint32 identifier, Exercise ex, quint16 voltageIndex);
 
+    static constexpr quint8 Code = RecordCode::Engine;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -4,7 +4,7 @@
 
 quint8 EriReport::code() const
 {
-    return 3;
+    return Code;
 }
 
 QByteArray EriReport::toByteArray() const

@@ -2,6 +2,7 @@
 // The samples of one resistivity imaging measurement per half-cycle: output current and voltage, input voltages.
 // Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
 
+#include "records/RecordCode.h"
 #include "records/Report.h"
 
 #include <QList>
@@ -13,6 +14,7 @@ class EriReport : public Report
 public:
     EriReport() = default;
 
+    static constexpr quint8 Code = RecordCode::Eri;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

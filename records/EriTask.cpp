@@ -13,7 +13,7 @@ EriTask::EriTask(quint32 identifier, const QPair<HubElectrode, HubElectrode>& ab
 
 quint8 EriTask::code() const
 {
-    return 3;
+    return Code;
 }
 
 QByteArray EriTask::toByteArray() const

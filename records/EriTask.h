@@ -2,9 +2,10 @@
 // One resistivity imaging measurement: current electrodes A, B and per receiver channel potential electrodes M, N.
 // Decoded on the main thread; its worker reads its own copy.
 
-#include "records/Task.h"
 
 #include "records/HubElectrode.h"
+#include "records/RecordCode.h"
+#include "records/Task.h"
 
 #include <QMap>
 #include <QPair>
@@ -16,6 +17,7 @@ public:
     EriTask(quint32 identifier, const QPair<HubElectrode, HubElectrode>& abHubsElectrodes,
         const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes, bool passAbElectrodes);
 
+    static constexpr quint8 Code = RecordCode::Eri;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

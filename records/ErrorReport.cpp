@@ -4,7 +4,7 @@
 
 quint8 ErrorReport::code() const
 {
-    return 4;
+    return Code;
 }
 
 QByteArray ErrorReport::toByteArray() const

@@ -4,7 +4,7 @@
 
 quint8 FindReport::code() const
 {
-    return 5;
+    return Code;
 }
 
 QByteArray FindReport::toByteArray() const

@@ -11,7 +11,7 @@ FindTask::FindTask(quint32 identifier, bool plus, quint8 hub)
 
 quint8 FindTask::code() const
 {
-    return 5;
+    return Code;
 }
 
 QByteArray FindTask::toByteArray() const

@@ -4,7 +4,7 @@
 
 quint8 HiddenReport::code() const
 {
-    return 13;
+    return Code;
 }
 
 QByteArray HiddenReport::toByteArray() const

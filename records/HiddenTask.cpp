@@ -19,7 +19,7 @@ HiddenTask::HiddenTask(quint32 identifier, bool open, bool plus, quint8 aElectro
 
 quint8 HiddenTask::code() const
 {
-    return 13;
+    return Code;
 }
 
 QByteArray HiddenTask::toByteArray() const

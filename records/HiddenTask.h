@@ -2,6 +2,7 @@
 // One bridge measurement between the electrodes a and b.
 // Decoded on the main thread; its worker reads its own copy.
 
+#include "records/RecordCode.h"
 #include "records/Task.h"
 
 class HiddenTask : public Task
@@ -11,6 +12,7 @@ public:
     HiddenTask(quint32 identifier, bool open, bool plus, quint8 aElectrode, quint8 bElectrode, quint16 pulseDuration,
         quint16 samples, float outputVoltage, float bridgeResistance, float targetResistance);
 
+    static constexpr quint8 Code = RecordCode::Hidden;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

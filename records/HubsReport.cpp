@@ -4,7 +4,7 @@
 
 quint8 HubsReport::code() const
 {
-    return 6;
+    return Code;
 }
 
 QByteArray HubsReport::toByteArray() const

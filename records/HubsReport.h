@@ -2,6 +2,7 @@
 // Confirms the hub count that was set: the identifier and the log alone.
 // Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
 
+#include "records/RecordCode.h"
 #include "records/Report.h"
 
 class HubsReport : public Report
@@ -9,6 +10,7 @@ class HubsReport : public Report
 public:
     HubsReport() = default;
 
+    static constexpr quint8 Code = RecordCode::Hubs;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -10,7 +10,7 @@ HubsTask::HubsTask(quint32 identifier, quint8 hubs)
 
 quint8 HubsTask::code() const
 {
-    return 6;
+    return Code;
 }
 
 QByteArray HubsTask::toByteArray() const

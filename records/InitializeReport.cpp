@@ -4,7 +4,7 @@
 
 quint8 InitializeReport::code() const
 {
-    return 7;
+    return Code;
 }
 
 QByteArray InitializeReport::toByteArray() const

@@ -13,7 +13,7 @@ InitializeTask::InitializeTask(quint32 identifier, quint8 locale, bool resetAssi
 
 quint8 InitializeTask::code() const
 {
-    return 7;
+    return Code;
 }
 
 QByteArray InitializeTask::toByteArray() const

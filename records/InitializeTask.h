@@ -2,6 +2,7 @@
 // Initialisation: the locale of the user texts and the receiver factors to store, by hardware identifier.
 // Decoded on the main thread; its worker reads its own copy.
 
+#include "records/RecordCode.h"
 #include "records/Task.h"
 
 #include <QMap>
@@ -13,6 +14,7 @@ public:
     InitializeTask(quint32 identifier, quint8 locale, bool resetAssignedFactors,
         const QMap<quint8, float>& hardwareIdentifiersAssignedFactors);
 
+    static constexpr quint8 Code = RecordCode::Initialize;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -4,7 +4,7 @@
 
 quint8 LabReport::code() const
 {
-    return 8;
+    return Code;
 }
 
 QByteArray LabReport::toByteArray() const

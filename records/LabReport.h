@@ -2,6 +2,7 @@
 // Verdict, measured values and text of one laboratory test.
 // Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
 
+#include "records/RecordCode.h"
 #include "records/Report.h"
 
 #include <QString>
@@ -12,6 +13,7 @@ class LabReport : public Report
 public:
     LabReport() = default;
 
+    static constexpr quint8 Code = RecordCode::Lab;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -27,7 +27,7 @@ LabTask::LabTask(quint32 identifier, Test test, const QVector<QPair<quint8, quin
 
 quint8 LabTask::code() const
 {
-    return 8;
+    return Code;
 }
 
 QByteArray LabTask::toByteArray() const

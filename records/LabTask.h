@@ -2,6 +2,7 @@
 // One laboratory test, chosen by test, with its parameters.
 // Decoded on the main thread; its worker reads its own copy.
 
+#include "records/RecordCode.h"
 #include "records/Task.h"
 
 #include <QPair>
@@ -37,6 +38,7 @@ public:
         quint16 cycles, quint16 pulse, quint16 pause, quint16 samples, quint16 voltageIndex, bool convert,
         bool positive, bool plus);
 
+    static constexpr quint8 Code = RecordCode::Lab;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

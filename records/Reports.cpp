@@ -16,42 +16,47 @@
 #include "records/SpReport.h"
 #include "records/StandReport.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-using Maker = std::unique_ptr<Report> (*)();
+struct Entry
+{
+    quint8 code;
+    std::unique_ptr<Report> (*make)();
+};
 
 template <typename T>
-std::unique_ptr<Report> make()
+constexpr Entry entry()
 {
-    return std::make_unique<T>();
+    return {T::Code, [] { return std::unique_ptr<Report>(std::make_unique<T>()); }};
 }
 
-// Indexed by code.
-const std::array<Maker, 15> makers = {
-    make<CancelReport>,     // 0
-    make<CommandReport>,    // 1
-    make<EngineReport>,     // 2
-    make<EriReport>,        // 3
-    make<ErrorReport>,      // 4
-    make<FindReport>,       // 5
-    make<HubsReport>,       // 6
-    make<InitializeReport>, // 7
-    make<LabReport>,        // 8
-    make<ResistanceReport>, // 9
-    make<SensorsReport>,    // 10
-    make<SettingsReport>,   // 11
-    make<SpReport>,         // 12
-    make<HiddenReport>,     // 13
-    make<StandReport>,      // 14
+// Each class under the code it declares.
+constexpr Entry Entries[] = {
+    entry<CancelReport>(),
+    entry<CommandReport>(),
+    entry<EngineReport>(),
+    entry<EriReport>(),
+    entry<ErrorReport>(),
+    entry<FindReport>(),
+    entry<HubsReport>(),
+    entry<InitializeReport>(),
+    entry<LabReport>(),
+    entry<ResistanceReport>(),
+    entry<SensorsReport>(),
+    entry<SettingsReport>(),
+    entry<SpReport>(),
+    entry<HiddenReport>(),
+    entry<StandReport>(),
 };
 
 } // namespace
 
 std::unique_ptr<Report> Reports::create(quint8 code)
 {
-    if (code >= makers.size())
-        return nullptr;
-    return makers[code]();
+    const auto found = std::find_if(std::begin(Entries), std::end(Entries),
+                                    [code](const Entry& entry) { return entry.code == code; });
+    return found == std::end(Entries) ? nullptr : found->make();
 }

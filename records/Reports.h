@@ -11,6 +11,6 @@ class Reports
 public:
     Reports() = delete;
 
-    // Null for a code that no report has (15 to 255).
+    // Null for a code that no report has.
     static std::unique_ptr<Report> create(quint8 code);
 };

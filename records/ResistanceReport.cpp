@@ -4,7 +4,7 @@
 
 quint8 ResistanceReport::code() const
 {
-    return 9;
+    return Code;
 }
 
 QByteArray ResistanceReport::toByteArray() const

@@ -10,7 +10,7 @@ ResistanceTask::ResistanceTask(quint32 identifier, const HubElectrode& hubElectr
 
 quint8 ResistanceTask::code() const
 {
-    return 9;
+    return Code;
 }
 
 QByteArray ResistanceTask::toByteArray() const

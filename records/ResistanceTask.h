@@ -2,9 +2,10 @@
 // Measures the contact resistance of one electrode.
 // Decoded on the main thread; its worker reads its own copy.
 
-#include "records/Task.h"
 
 #include "records/HubElectrode.h"
+#include "records/RecordCode.h"
+#include "records/Task.h"
 
 class ResistanceTask : public Task
 {
@@ -12,6 +13,7 @@ public:
     ResistanceTask() = default;
     ResistanceTask(quint32 identifier, const HubElectrode& hubElectrode);
 
+    static constexpr quint8 Code = RecordCode::Resistance;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

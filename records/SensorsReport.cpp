@@ -4,7 +4,7 @@
 
 quint8 SensorsReport::code() const
 {
-    return 10;
+    return Code;
 }
 
 QByteArray SensorsReport::toByteArray() const

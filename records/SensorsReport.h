@@ -2,8 +2,9 @@
 // The supply readings per hub; a hub that is absent was not read.
 // Filled by its worker thread, or built on the main thread by the dispatcher from the cached readings.
 
-#include "records/Report.h"
 
+#include "records/RecordCode.h"
+#include "records/Report.h"
 #include "records/SensorsData.h"
 
 #include <QMap>
@@ -13,6 +14,7 @@ class SensorsReport : public Report
 public:
     SensorsReport() = default;
 
+    static constexpr quint8 Code = RecordCode::Sensors;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -9,7 +9,7 @@ SensorsTask::SensorsTask(quint32 identifier)
 
 quint8 SensorsTask::code() const
 {
-    return 10;
+    return Code;
 }
 
 QByteArray SensorsTask::toByteArray() const

@@ -4,7 +4,7 @@
 
 quint8 SettingsReport::code() const
 {
-    return 11;
+    return Code;
 }
 
 QByteArray SettingsReport::toByteArray() const

@@ -23,7 +23,7 @@ SettingsTask::SettingsTask(quint32 identifier, float coefficientOfVariation, flo
 
 quint8 SettingsTask::code() const
 {
-    return 11;
+    return Code;
 }
 
 QByteArray SettingsTask::toByteArray() const

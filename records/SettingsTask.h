@@ -2,6 +2,7 @@
 // The measurement settings, kept in memory until the next settings task.
 // Decoded on the main thread; its worker reads its own copy.
 
+#include "records/RecordCode.h"
 #include "records/Task.h"
 
 class SettingsTask : public Task
@@ -12,6 +13,7 @@ public:
         quint8 minimumStackings, float outputVoltage, quint16 pauseDelay, quint16 pauseSamples, quint16 pulseDelay,
         quint16 pulseSamples, quint16 selfPotentialSamples, bool sixtySamplesPerSecond, bool tempest);
 
+    static constexpr quint8 Code = RecordCode::Settings;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -4,7 +4,7 @@
 
 quint8 SpReport::code() const
 {
-    return 12;
+    return Code;
 }
 
 QByteArray SpReport::toByteArray() const

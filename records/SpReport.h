@@ -2,6 +2,7 @@
 // The converted self-potential samples per channel, mV.
 // Filled by its worker thread, then handed over once to the main thread, which alone touches it from then on.
 
+#include "records/RecordCode.h"
 #include "records/Report.h"
 
 #include <QMap>
@@ -12,6 +13,7 @@ class SpReport : public Report
 public:
     SpReport() = default;
 
+    static constexpr quint8 Code = RecordCode::Sp;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

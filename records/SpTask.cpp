@@ -10,7 +10,7 @@ SpTask::SpTask(quint32 identifier, const QMap<quint8, QPair<HubElectrode, HubEle
 
 quint8 SpTask::code() const
 {
-    return 12;
+    return Code;
 }
 
 QByteArray SpTask::toByteArray() const

@@ -2,9 +2,10 @@
 // One self-potential measurement: per receiver channel the electrodes M and N.
 // Decoded on the main thread; its worker reads its own copy.
 
-#include "records/Task.h"
 
 #include "records/HubElectrode.h"
+#include "records/RecordCode.h"
+#include "records/Task.h"
 
 #include <QMap>
 #include <QPair>
@@ -15,6 +16,7 @@ public:
     SpTask() = default;
     SpTask(quint32 identifier, const QMap<quint8, QPair<HubElectrode, HubElectrode>>& channelsMnHubsElectrodes);
 
+    static constexpr quint8 Code = RecordCode::Sp;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

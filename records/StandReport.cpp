@@ -4,7 +4,7 @@
 
 quint8 StandReport::code() const
 {
-    return 14;
+    return Code;
 }
 
 QByteArray StandReport::toByteArray() const

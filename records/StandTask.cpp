@@ -18,7 +18,7 @@ StandTask::StandTask(quint32 identifier, Test test, quint8 hardwareIdentifier, q
 
 quint8 StandTask::code() const
 {
-    return 14;
+    return Code;
 }
 
 QByteArray StandTask::toByteArray() const

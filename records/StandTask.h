@@ -2,6 +2,7 @@
 // One production-stand test, chosen by test, with its parameters.
 // Decoded on the main thread; its worker reads its own copy.
 
+#include "records/RecordCode.h"
 #include "records/Task.h"
 
 class StandTask : public Task
@@ -21,6 +22,7 @@ public:
     StandTask(quint32 identifier, Test test, quint8 hardwareIdentifier, quint8 firstRelay, quint8 lastRelay,
         quint8 rows, quint16 time, quint16 cycles, bool am);
 
+    static constexpr quint8 Code = RecordCode::Stand;
     quint8 code() const override;
     QByteArray toByteArray() const override;
     void fromByteArray(const QByteArray& body) override;

@@ -15,42 +15,46 @@
 #include "records/SpTask.h"
 #include "records/StandTask.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-using Maker = std::unique_ptr<Task> (*)();
+struct Entry
+{
+    quint8 code;
+    std::unique_ptr<Task> (*make)();
+};
 
 template <typename T>
-std::unique_ptr<Task> make()
+constexpr Entry entry()
 {
-    return std::make_unique<T>();
+    return {T::Code, [] { return std::unique_ptr<Task>(std::make_unique<T>()); }};
 }
 
-// Indexed by code.
-const std::array<Maker, 15> makers = {
-    make<CancelTask>,     // 0
-    make<CommandTask>,    // 1
-    make<EngineTask>,     // 2
-    make<EriTask>,        // 3
-    nullptr,              // 4: the error report's code
-    make<FindTask>,       // 5
-    make<HubsTask>,       // 6
-    make<InitializeTask>, // 7
-    make<LabTask>,        // 8
-    make<ResistanceTask>, // 9
-    make<SensorsTask>,    // 10
-    make<SettingsTask>,   // 11
-    make<SpTask>,         // 12
-    make<HiddenTask>,     // 13
-    make<StandTask>,      // 14
+// Each class under the code it declares.
+constexpr Entry Entries[] = {
+    entry<CancelTask>(),
+    entry<CommandTask>(),
+    entry<EngineTask>(),
+    entry<EriTask>(),
+    entry<FindTask>(),
+    entry<HubsTask>(),
+    entry<InitializeTask>(),
+    entry<LabTask>(),
+    entry<ResistanceTask>(),
+    entry<SensorsTask>(),
+    entry<SettingsTask>(),
+    entry<SpTask>(),
+    entry<HiddenTask>(),
+    entry<StandTask>(),
 };
 
 } // namespace
 
 std::unique_ptr<Task> Tasks::create(quint8 code)
 {
-    if (code >= makers.size() || makers[code] == nullptr)
-        return nullptr;
-    return makers[code]();
+    const auto found = std::find_if(std::begin(Entries), std::end(Entries),
+                                    [code](const Entry& entry) { return entry.code == code; });
+    return found == std::end(Entries) ? nullptr : found->make();
 }

@@ -11,6 +11,6 @@ class Tasks
 public:
     Tasks() = delete;
 
-    // Null for a code that no task has (4, the error report's, and 15 to 255).
+    // Null for a code that no task has: the error report's and those beyond the table.
     static std::unique_ptr<Task> create(quint8 code);
 };

@@ -6,7 +6,6 @@
 #include "hardware/Hubs.h"
 #include "hardware/RecordInterpreter.h"
 #include "hardware/Sensors.h"
-#include "hardware/Translate.h"
 #include "hardware/UsualThread.h"
 #include "labstand/LabThread.h"
 #include "labstand/StandThread.h"
@@ -21,12 +20,14 @@
 #include "procedures/SensorsThread.h"
 #include "procedures/SettingsThread.h"
 #include "procedures/SpThread.h"
+#include "qm/Translate.h"
 #include "records/CancelReport.h"
 #include "records/EriTask.h"
 #include "records/ErrorReport.h"
 #include "records/HiddenTask.h"
 #include "records/InitializeTask.h"
 #include "records/LabTask.h"
+#include "records/RecordCode.h"
 #include "records/ResistanceTask.h"
 #include "records/SensorsReport.h"
 #include "records/SpTask.h"
@@ -39,15 +40,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
-#include <array>
-
 namespace {
-
-namespace TaskCode {
-constexpr quint8 Cancel = 0;
-constexpr quint8 Initialize = 7;
-constexpr quint8 Sensors = 10;
-} // namespace TaskCode
 
 // The instrument's bus; tests and bench runs name another Qt CAN bus plug-in or interface.
 QString setting(const char* variable, const char* instrumentValue)
@@ -58,33 +51,45 @@ QString setting(const char* variable, const char* instrumentValue)
 
 using WorkerFactory = UsualThread* (*)(const Task& task, QObject* parent);
 
-template <typename Worker, typename WorkerTask>
-UsualThread* createWorker(const Task& task, QObject* parent)
+struct WorkerEntry
 {
-    return new Worker(static_cast<const WorkerTask&>(task), parent);
+    quint8 code;
+    WorkerFactory create;
+};
+
+// Keyed by the code of the task class it casts to, so that the cast holds for every task of that code.
+template <typename Worker, typename WorkerTask>
+constexpr WorkerEntry worker()
+{
+    return {WorkerTask::Code, [](const Task& task, QObject* parent) -> UsualThread* {
+                return new Worker(static_cast<const WorkerTask&>(task), parent);
+            }};
 }
 
-// The worker of each task code; a code without one is refused as an invalid task.
-const std::array<WorkerFactory, 15>& workerFactories()
+// The worker of each task code; a code without one (cancel is answered here) is refused as an invalid task.
+constexpr WorkerEntry Workers[] = {
+    worker<CommandThread, CommandTask>(),
+    worker<EngineThread, EngineTask>(),
+    worker<EriThread, EriTask>(),
+    worker<FindThread, FindTask>(),
+    worker<HubsThread, HubsTask>(),
+    worker<InitializeThread, InitializeTask>(),
+    worker<LabThread, LabTask>(),
+    worker<ResistanceThread, ResistanceTask>(),
+    worker<SensorsThread, SensorsTask>(),
+    worker<SettingsThread, SettingsTask>(),
+    worker<SpThread, SpTask>(),
+    worker<HiddenThread, HiddenTask>(),
+    worker<StandThread, StandTask>(),
+};
+
+WorkerFactory workerFactory(quint8 taskCode)
 {
-    static const std::array<WorkerFactory, 15> factories{
-        nullptr, // 0 cancel: answered here
-        &createWorker<CommandThread, CommandTask>, // 1 CommandThread
-        &createWorker<EngineThread, EngineTask>, // 2 EngineThread
-        &createWorker<EriThread, EriTask>, // 3 EriThread
-        nullptr, // 4 no task
-        &createWorker<FindThread, FindTask>, // 5 FindThread
-        &createWorker<HubsThread, HubsTask>, // 6 HubsThread
-        &createWorker<InitializeThread, InitializeTask>, // 7 InitializeThread
-        &createWorker<LabThread, LabTask>, // 8 LabThread
-        &createWorker<ResistanceThread, ResistanceTask>, // 9 ResistanceThread
-        &createWorker<SensorsThread, SensorsTask>, // 10 SensorsThread
-        &createWorker<SettingsThread, SettingsTask>, // 11 SettingsThread
-        &createWorker<SpThread, SpTask>, // 12 SpThread
-        &createWorker<HiddenThread, HiddenTask>, // 13 HiddenThread
-        &createWorker<StandThread, StandTask>, // 14 StandThread
-    };
-    return factories;
+    for (const WorkerEntry& entry : Workers) {
+        if (entry.code == taskCode)
+            return entry.create;
+    }
+    return nullptr;
 }
 
 QString frameErrorFlags(QCanBusFrame::FrameErrors errors)
@@ -153,7 +158,7 @@ void Core::performTask(const Task* task)
         answer(std::move(report));
     };
 
-    if (taskCode == TaskCode::Cancel) {
+    if (taskCode == RecordCode::Cancel) {
         if (m_crashThread == nullptr && m_usualThread != nullptr) {
             startCrashThread();
             deleteUsualThread();
@@ -175,7 +180,7 @@ void Core::performTask(const Task* task)
         return;
     }
     if (m_usualThread != nullptr && !m_minorThread) {
-        if (taskCode == TaskCode::Sensors) {
+        if (taskCode == RecordCode::Sensors) {
             SensorsReport report;
             report.setHubsSensorsData(Sensors::instance()->hubsSensorsData());
             answer(std::move(report));
@@ -192,9 +197,9 @@ void Core::performTask(const Task* task)
 
     m_identifier = task->identifier();
     m_records.clear();
-    if (taskCode == TaskCode::Initialize)
+    if (taskCode == RecordCode::Initialize)
         Translate::translate(static_cast<const InitializeTask*>(task)->locale());
-    const WorkerFactory factory = taskCode < workerFactories().size() ? workerFactories()[taskCode] : nullptr;
+    const WorkerFactory factory = workerFactory(taskCode);
     if (factory == nullptr) {
         emitErrorReport(Hardware::ServerSide::Error::InvalidTask()
                         + QStringLiteral("\nCore::performTask, taskCode == %1").arg(taskCode));
@@ -210,7 +215,7 @@ void Core::performTask(const Task* task)
         [this, worker](const QCanBusFrame& frame) { on_usualWriteCanBusFrame(worker, frame); },
         Qt::BlockingQueuedConnection);
     connect(worker, &UsualThread::s_error, this, [this, worker](const QString& error) { on_error(worker, error); });
-    m_minorThread = taskCode == TaskCode::Sensors;
+    m_minorThread = taskCode == RecordCode::Sensors;
     m_elapsedTimer->start();
     m_usualThread->start(QThread::InheritPriority);
 }

@@ -5,6 +5,7 @@
 #include "records/Task.h"
 #include "records/Tasks.h"
 #include "server/Core.h"
+#include "server/Framing.h"
 #include "server/ServerSide.h"
 
 #include <QCryptographicHash>
@@ -131,15 +132,5 @@ void Server::on_report(const Report* report)
     if (m_tcpSocket == nullptr)
         return;
 
-    QByteArray payload;
-    QDataStream payloadStream(&payload, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&payloadStream);
-    payloadStream << static_cast<qint8>(report->code()) << report->toByteArray();
-
-    QByteArray record;
-    QDataStream recordStream(&record, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&recordStream);
-    recordStream << payload << QCryptographicHash::hash(payload, QCryptographicHash::Sha256)
-                 << ServerSide::Property::Delimiter;
-    m_tcpSocket->write(record);
+    m_tcpSocket->write(Framing::record(Framing::payload(report->code(), report->toByteArray())));
 }

@@ -6,7 +6,7 @@
 #include "hardware/Hardware.h"
 #include "hardware/NoteBook.h"
 #include "hardware/ShortCircuit.h"
-#include "hardware/Translate.h"
+#include "qm/Translate.h"
 
 #include <QtTest>
 

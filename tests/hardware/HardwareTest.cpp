@@ -9,7 +9,7 @@
 #include "hardware/OspreyHardware.h"
 #include "hardware/PeregrineHardware.h"
 #include "hardware/STANDHardware.h"
-#include "hardware/Translate.h"
+#include "qm/Translate.h"
 
 #include <QtTest>
 

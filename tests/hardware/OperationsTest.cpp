@@ -1,4 +1,4 @@
-// The module operations of UsualThread on the bus, run by a probe worker against the module simulator
+// The module operations of ModuleThread on the bus, run by a probe worker against the module simulator
 // with two hubs: the frames each operation sends, what it makes of the replies, its result and its texts
 // when a module is silent, answers with the wrong length or a frame cannot be written.
 

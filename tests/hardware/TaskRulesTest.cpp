@@ -1,6 +1,7 @@
 // The one rule shape: the first broken row in table order, conditions that a NaN breaks, and diagnostics
 // filled in one pass.
 
+#include "hardware/Hex.h"
 #include "hardware/TaskRules.h"
 
 #include <QtTest>
@@ -100,7 +101,7 @@ void TaskRulesTest::fill_data()
     QTest::newRow("two-digit marker") << "%1%2%3%4%5%6%7%8%9%10."
                                       << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}
                                       << "abcdefghij.";
-    QTest::newRow("marker at the end") << "hardwareIdentifier == 0x%1" << QStringList{TaskRules::hex(5)}
+    QTest::newRow("marker at the end") << "hardwareIdentifier == 0x%1" << QStringList{hex(5)}
                                        << "hardwareIdentifier == 0x05";
     QTest::newRow("a lone percent sign at the end") << "%" << QStringList{"a"} << "%";
 }

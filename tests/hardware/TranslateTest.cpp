@@ -2,7 +2,7 @@
 // calls from worker threads.
 
 #include "hardware/Hardware.h"
-#include "hardware/Translate.h"
+#include "qm/Translate.h"
 
 #include <QtTest>
 

@@ -9,6 +9,7 @@
 #include "records/EriTask.h"
 #include "records/ErrorReport.h"
 #include "records/InitializeTask.h"
+#include "records/RecordCode.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@ int main(int argc, char* argv[])
     }
     ground.attach(bench.sim());
     const std::unique_ptr<Report> initialized = bench.answer(InitializeTask(1, 0, false, {}));
-    if (initialized == nullptr || initialized->code() != 7) {
+    if (initialized == nullptr || initialized->code() != RecordCode::Initialize) {
         std::fprintf(stderr, "The initialisation failed\n");
         return 1;
     }

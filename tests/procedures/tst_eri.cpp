@@ -10,6 +10,7 @@
 #include "records/EriReport.h"
 #include "records/EriTask.h"
 #include "records/ErrorReport.h"
+#include "records/RecordCode.h"
 #include "records/SettingsTask.h"
 
 #include <QTest>
@@ -22,7 +23,7 @@ using Electrodes = QPair<HubElectrode, HubElectrode>;
 using Channels = QMap<quint8, Electrodes>;
 
 constexpr quint8 CurrentReceiver = 4;
-constexpr quint8 SettingsCode = 11;
+constexpr quint8 SettingsCode = RecordCode::Settings;
 // Samples in µA and in units of 10 µV: fine enough for the arithmetic, wide enough for 1800 mA and 20 V.
 constexpr float CurrentFactor = 0.001f;
 constexpr float VoltageFactor = 0.01f;

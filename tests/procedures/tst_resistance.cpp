@@ -8,6 +8,7 @@
 #include "SimGround.h"
 
 #include "records/ErrorReport.h"
+#include "records/RecordCode.h"
 #include "records/ResistanceReport.h"
 #include "records/ResistanceTask.h"
 
@@ -22,7 +23,7 @@ using Pairs = QList<QPair<int, int>>;
 using Contacts = QMap<int, double>;
 
 constexpr quint8 CurrentReceiver = 4;
-constexpr quint8 ResistanceCode = 9;
+constexpr quint8 ResistanceCode = RecordCode::Resistance;
 // Samples in units of 0.1 µA: the test pulse's few mA to five significant digits and more.
 constexpr float CurrentFactor = 0.0001f;
 constexpr double ContactResistance = 2000.0;

@@ -7,6 +7,7 @@
 #include "SimGround.h"
 
 #include "records/ErrorReport.h"
+#include "records/RecordCode.h"
 #include "records/SettingsTask.h"
 #include "records/SpReport.h"
 #include "records/SpTask.h"
@@ -20,8 +21,8 @@ using Channels = QMap<quint8, Electrodes>;
 using Potentials = QMap<quint8, double>;
 using Values = QMap<quint8, float>;
 
-constexpr quint8 SettingsCode = 11;
-constexpr quint8 SpCode = 12;
+constexpr quint8 SettingsCode = RecordCode::Settings;
+constexpr quint8 SpCode = RecordCode::Sp;
 
 Electrodes pair(quint8 m, quint8 n)
 {

@@ -24,6 +24,7 @@
 #include "records/HubsTask.h"
 #include "records/InitializeTask.h"
 #include "records/LabTask.h"
+#include "records/RecordCode.h"
 #include "records/Report.h"
 #include "records/ResistanceTask.h"
 #include "records/SensorsTask.h"
@@ -48,9 +49,9 @@ namespace {
 using Electrodes = QPair<HubElectrode, HubElectrode>;
 using Channels = QMap<quint8, Electrodes>;
 
-constexpr quint8 CancelCode = 0;
-constexpr quint8 SensorsCode = 10;
-constexpr quint8 ErrorCode = 4;
+constexpr quint8 CancelCode = RecordCode::Cancel;
+constexpr quint8 SensorsCode = RecordCode::Sensors;
+constexpr quint8 ErrorCode = RecordCode::Error;
 // Steps between two checks that the server serves, and between two memory readings.
 constexpr int ProbeInterval = 250;
 constexpr int MemoryInterval = 20;

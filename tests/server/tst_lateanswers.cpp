@@ -12,6 +12,7 @@
 #include "records/CancelTask.h"
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
+#include "records/RecordCode.h"
 #include "server/Core.h"
 
 #include <QCanBusDevice>
@@ -25,8 +26,8 @@ namespace {
 
 constexpr quint32 TaskIdentifier = 7;
 constexpr quint32 CancelIdentifier = 8;
-constexpr quint8 CancelCode = 0;
-constexpr quint8 ErrorCode = 4;
+constexpr quint8 CancelCode = RecordCode::Cancel;
+constexpr quint8 ErrorCode = RecordCode::Error;
 constexpr quint8 TransmitterHighTemperature = 42;
 
 // A settings task needs no module, so its worker ends without waiting for the main thread.

@@ -9,6 +9,7 @@
 #include "records/CommandReport.h"
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
+#include "records/RecordCode.h"
 #include "records/Report.h"
 
 #include <QDataStream>
@@ -62,7 +63,7 @@ void StressTest::randomMix()
             const std::unique_ptr<Report> report = client.waitForReport(int(milliseconds - clock.elapsed()));
             if (report == nullptr)
                 break;
-            if (report->code() == 0)
+            if (report->code() == RecordCode::Cancel)
                 ++cancelReports;
             else if (!isBusError(*report))
                 ++answers[report->identifier()];

@@ -1,13 +1,13 @@
 #pragma once
 // A worker for tests: runs the steps a test gives it inside the worker frame, with every module operation
-// and common step of UsualThread open to the test. Created on the main thread; the steps run on its own.
+// and common step open to the test. Created on the main thread; the steps run on its own.
 
-#include "hardware/UsualThread.h"
 #include "records/Report.h"
+#include "steps/CommonSteps.h"
 
 #include <functional>
 
-class ProbeThread : public UsualThread
+class ProbeThread : public CommonSteps
 {
     Q_OBJECT
 
@@ -25,59 +25,59 @@ public:
 
     using Thread::sendCommand;
     using Thread::waitMessage;
-    using UsualThread::ChannelsElectrodes;
+    using CommonSteps::ChannelsElectrodes;
     using UsualThread::className;
     using UsualThread::delay;
-    using UsualThread::newCommandIdentifier;
+    using ModuleThread::newCommandIdentifier;
 
-    using UsualThread::hardResponse;
-    using UsualThread::info;
-    using UsualThread::smCharge;
-    using UsualThread::smRead;
-    using UsualThread::smReset;
-    using UsualThread::smSupplyVoltage;
-    using UsualThread::smWrite;
-    using UsualThread::softResponse;
-    using UsualThread::swAMOff;
-    using UsualThread::swApply;
-    using UsualThread::swBNOff;
-    using UsualThread::swConfigure;
-    using UsualThread::swOff;
-    using UsualThread::swReset;
-    using UsualThread::tcNegative;
-    using UsualThread::tcPositive;
-    using UsualThread::tcSet;
-    using UsualThread::tcStop;
-    using UsualThread::txDischarge;
-    using UsualThread::txNegative;
-    using UsualThread::txPositive;
-    using UsualThread::txRead;
-    using UsualThread::txSet;
-    using UsualThread::txStop;
-    using UsualThread::txWrite;
-    using UsualThread::rxConvert;
-    using UsualThread::rxGet;
-    using UsualThread::rxOff;
-    using UsualThread::rxRate;
-    using UsualThread::rxRate500;
-    using UsualThread::rxRead;
-    using UsualThread::rxSet;
-    using UsualThread::rxStart;
-    using UsualThread::rxStop;
-    using UsualThread::rxSwap;
-    using UsualThread::rxWrite;
+    using ModuleThread::hardResponse;
+    using ModuleThread::info;
+    using ModuleThread::smCharge;
+    using ModuleThread::smRead;
+    using ModuleThread::smReset;
+    using ModuleThread::smSupplyVoltage;
+    using ModuleThread::smWrite;
+    using ModuleThread::softResponse;
+    using ModuleThread::swAMOff;
+    using ModuleThread::swApply;
+    using ModuleThread::swBNOff;
+    using ModuleThread::swConfigure;
+    using ModuleThread::swOff;
+    using ModuleThread::swReset;
+    using ModuleThread::tcNegative;
+    using ModuleThread::tcPositive;
+    using ModuleThread::tcSet;
+    using ModuleThread::tcStop;
+    using ModuleThread::txDischarge;
+    using ModuleThread::txNegative;
+    using ModuleThread::txPositive;
+    using ModuleThread::txRead;
+    using ModuleThread::txSet;
+    using ModuleThread::txStop;
+    using ModuleThread::txWrite;
+    using ModuleThread::rxConvert;
+    using ModuleThread::rxGet;
+    using ModuleThread::rxOff;
+    using ModuleThread::rxRate;
+    using ModuleThread::rxRate500;
+    using ModuleThread::rxRead;
+    using ModuleThread::rxSet;
+    using ModuleThread::rxStart;
+    using ModuleThread::rxStop;
+    using ModuleThread::rxSwap;
+    using ModuleThread::rxWrite;
 
-    using UsualThread::apply;
-    using UsualThread::checkHead;
-    using UsualThread::checkHub;
-    using UsualThread::checkHubs;
-    using UsualThread::makeCheck;
-    using UsualThread::makeInitAll;
-    using UsualThread::repeatedReading;
-    using UsualThread::reset;
-    using UsualThread::response;
-    using UsualThread::switchChannels;
-    using UsualThread::tctx;
+    using CommonSteps::apply;
+    using CommonSteps::checkHead;
+    using CommonSteps::checkHub;
+    using CommonSteps::checkHubs;
+    using CommonSteps::makeCheck;
+    using CommonSteps::makeInitAll;
+    using CommonSteps::repeatedReading;
+    using CommonSteps::reset;
+    using CommonSteps::response;
+    using CommonSteps::switchChannels;
+    using CommonSteps::tctx;
 
 protected:
     bool validateTask() override { return true; }

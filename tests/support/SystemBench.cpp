@@ -3,6 +3,7 @@
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
 #include "records/InitializeTask.h"
+#include "records/RecordCode.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr quint8 RecoveryIdentifier = 255;
-constexpr quint8 InitializeCode = 7;
+constexpr quint8 InitializeCode = RecordCode::Initialize;
 const QString RecoveryStop = QStringLiteral("1: 24 ff");
 // The language-independent part of the refusal while a recovery runs.
 const QString DuringRecovery = QStringLiteral(", m_crashThread != nullptr");

@@ -1,14 +1,12 @@
 #include "TestClient.h"
 
-#include "records/Customize.h"
 #include "records/ErrorReport.h"
 #include "records/Report.h"
 #include "records/Reports.h"
 #include "records/Task.h"
+#include "server/Framing.h"
 #include "server/ServerSide.h"
 
-#include <QCryptographicHash>
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -45,21 +43,12 @@ void TestClient::disconnectFromServer()
 
 QByteArray TestClient::payload(quint8 code, const QByteArray& body)
 {
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&stream);
-    stream << static_cast<qint8>(code) << body;
-    return bytes;
+    return Framing::payload(code, body);
 }
 
 QByteArray TestClient::record(const QByteArray& payload)
 {
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    Customize::customizeDataStream(&stream);
-    stream << payload << QCryptographicHash::hash(payload, QCryptographicHash::Sha256)
-           << ServerSide::Property::Delimiter;
-    return bytes;
+    return Framing::record(payload);
 }
 
 QByteArray TestClient::record(const Task& task)
@@ -83,24 +72,19 @@ std::unique_ptr<Report> TestClient::takeReport()
     const int end = m_buffer.indexOf(ServerSide::Property::Delimiter);
     if (end < 0)
         return nullptr;
-    QDataStream recordStream(m_buffer.left(end));
-    Customize::customizeDataStream(&recordStream);
     QByteArray payload;
-    QByteArray hash;
-    recordStream >> payload >> hash;
+    const bool holds = Framing::open(m_buffer.left(end), payload);
     m_buffer.remove(0, end + ServerSide::Property::Delimiter.size());
-    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256)) {
+    if (!holds) {
         qWarning("TestClient: a report record fails its digest");
         return nullptr;
     }
-    QDataStream payloadStream(payload);
-    Customize::customizeDataStream(&payloadStream);
-    qint8 code = 0;
+    quint8 code = 0;
     QByteArray body;
-    payloadStream >> code >> body;
-    std::unique_ptr<Report> report = Reports::create(static_cast<quint8>(code));
+    Framing::decode(payload, code, body);
+    std::unique_ptr<Report> report = Reports::create(code);
     if (report == nullptr) {
-        qWarning("TestClient: a report record has the code %d", static_cast<quint8>(code));
+        qWarning("TestClient: a report record has the code %d", code);
         return nullptr;
     }
     report->fromByteArray(body);

@@ -1,4 +1,4 @@
-#include "hardware/Translate.h"
+#include "qm/Translate.h"
 
 #include <QCoreApplication>
 #include <QMutex>
