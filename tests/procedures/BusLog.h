@@ -1,7 +1,7 @@
 #pragma once
 // Reading the simulator's log of received frames as the procedure tests need it: the commands of a worker,
-// told from the recovery's by their command identifier, the transmitter's settings, and waits for a command.
-// Used from the test's main thread.
+// told from the recovery's by their command identifier, the transmitter's settings, waits for a command, and
+// the steps a procedure's frames must follow with the pauses between them. Used from the test's main thread.
 
 #include "ModuleSim.h"
 

@@ -1,6 +1,6 @@
 // Bridge measurement end to end: the real server on the simulated instrument over a ground with a resistor
 // between the two electrodes and a bridge resistance in the transmitter's path. The four-wire reading of
-// the closed mode and its end without current, the probe of the open mode on both sides of its margin, the
+// the closed mode, frame by frame with its pauses, and its end without current, the probe of the open mode on both sides of its margin, the
 // two stop rules of the repeated reading with their timing, the one reset of the switches, and the further
 // hub of the plus flag.
 
