@@ -9,7 +9,10 @@
 #include "labstand/LabThread.h"
 #include "labstand/StandThread.h"
 
+#include <QMap>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -24,6 +27,8 @@ class LabStandChecksTest : public QObject
 private slots:
     void labRules_data();
     void labRules();
+    void labRuleOrder_data();
+    void labRuleOrder();
     void standRules_data();
     void standRules();
 };
@@ -117,6 +122,70 @@ void LabStandChecksTest::labRules_data()
                                             << QStringLiteral("16, voltageIndex == 2048, !Assistant::validateVoltageIndex(voltageIndex)");
     QTest::newRow("16 cycles") << fields(Test(16), [](LabFields& f) { f.cycles = 0; })
                                << QStringLiteral("16, 0 == cycles");
+}
+
+void LabStandChecksTest::labRuleOrder_data()
+{
+    QTest::addColumn<LabFields>("task");
+    QTest::addColumn<QString>("diagnostic");
+
+    // Each rule broken alone, with the end of its diagnostic; firstRelay 50 breaks the order as well,
+    // which comes after it in every list.
+    struct Rule
+    {
+        std::function<void(LabFields&)> breaks;
+        const char* diagnostic;
+    };
+    const QMap<QString, Rule> rules{
+        {"hub", {[](LabFields& f) { f.hub = 1; }, "hub == 1, !Assistant::validateHub(hub)"}},
+        {"cycles", {[](LabFields& f) { f.cycles = 0; }, "0 == cycles"}},
+        {"samples", {[](LabFields& f) { f.samples = 0; }, "samples == 0, 0 == samples || samples > Hardware::Receiver::Property::MaxSamples"}},
+        {"index", {[](LabFields& f) { f.voltageIndex = 2048; }, "voltageIndex == 2048, !Assistant::validateVoltageIndex(voltageIndex)"}},
+        {"first", {[](LabFields& f) { f.firstRelay = 50; }, "firstRelay == 50, !Assistant::validateSwitchRelay(firstRelay)"}},
+        {"last", {[](LabFields& f) { f.lastRelay = 50; }, "lastRelay == 50, !Assistant::validateSwitchRelay(lastRelay)"}},
+        {"order", {[](LabFields& f) { f.firstRelay = 7; f.lastRelay = 7; }, "firstRelay == 7, lastRelay == 7, firstRelay >= lastRelay"}},
+        {"parity", {[](LabFields& f) { f.firstRelay = 0; f.lastRelay = 48; }, "firstRelay == 0, lastRelay == 48, (lastRelay - firstRelay) % 2 != 0"}},
+        {"pulse", {[](LabFields& f) { f.pulse = 39; }, "pulse == 39, pulse < Hardware::Transmitter::Property::StartTime"}},
+        {"pause", {[](LabFields& f) { f.pause = 19; }, "pause == 19, pause < Hardware::Transmitter::Property::MinPause"}},
+        {"receiver", {[](LabFields& f) { f.hardwareIdentifier = 3; }, "hardwareIdentifier == 0x03, !Assistant::validateReceiverHardwareIdentifier(hardwareIdentifier))"}},
+    };
+    // The rules of each test in their order, after the marker; each two neighbours broken at once, the
+    // first must win. A last relay beyond the range cannot break the order without the first relay.
+    const QList<QPair<int, QStringList>> tests{
+        {2, {"receiver", "samples"}},
+        {4, {"hub", "cycles"}},
+        {5, {"hub", "first", "samples", "index", "last"}},
+        {6, {"hub", "first", "last"}},
+        {6, {"order", "parity"}},
+        {7, {"hub", "cycles", "first", "index"}},
+        {9, {"hub", "first", "last"}},
+        {9, {"order", "cycles"}},
+        {10, {"hub", "cycles"}},
+        {11, {"hub", "first", "last"}},
+        {11, {"order", "cycles"}},
+        {12, {"samples", "index"}},
+        {14, {"hub", "cycles"}},
+        {16, {"pulse", "pause", "index", "cycles"}},
+    };
+    for (const auto& test : tests) {
+        for (int i = 0; i + 1 < test.second.size(); ++i) {
+            const Rule first = rules.value(test.second[i]);
+            const Rule second = rules.value(test.second[i + 1]);
+            LabFields f = fields(Test(test.first), second.breaks);
+            if (test.first == 4)
+                f.hardwareIdentifier = 2;
+            first.breaks(f);
+            QTest::addRow("%d: %s before %s", test.first, qPrintable(test.second[i]), qPrintable(test.second[i + 1]))
+                << f << QStringLiteral("%1, %2").arg(test.first).arg(QLatin1String(first.diagnostic));
+        }
+    }
+}
+
+void LabStandChecksTest::labRuleOrder()
+{
+    QFETCH(LabFields, task);
+    QFETCH(QString, diagnostic);
+    WorkerRun::checkRefused(LabThread(task.task(), nullptr), labRefusal(diagnostic));
 }
 
 void LabStandChecksTest::labRules()

@@ -144,19 +144,21 @@ void LabReceiverTest::verdicts()
 
 void LabReceiverTest::contact_data()
 {
-    QTest::addColumn<int>("contact");
+    QTest::addColumn<QList<double>>("contacts");
     QTest::addColumn<float>("resistance");
 
-    QTest::newRow("1000 ohms") << 1000 << 1000.0f;
-    QTest::newRow("1250 ohms") << 1250 << 1250.0f;
+    QTest::newRow("1000 ohms") << QList<double>{1000} << 1000.0f;
+    QTest::newRow("1250 ohms") << QList<double>{1250} << 1250.0f;
+    // The largest of the cycles, neither the first nor the last.
+    QTest::newRow("800, 1250, 1000 ohms") << QList<double>{800, 1250, 1000} << 1250.0f;
 }
 
 void LabReceiverTest::contact()
 {
-    QFETCH(int, contact);
+    QFETCH(QList<double>, contacts);
     QFETCH(float, resistance);
     QVERIFY(m_bench.prepare());
-    m_bench.lab().setContactResistance(0, 7, contact);
+    m_bench.lab().setContactResistances(0, 7, contacts);
     LabFields task = fields(Test(7), 2047);
     task.firstRelay = 7;
     task.cycles = 3;

@@ -129,6 +129,12 @@ void LabSwitchTest::verdicts_data()
                                 << QStringLiteral("FAIL\nCycle: 1\nDirection: forward\nRelays: 0 - 1\nRow: 5")
                                        + receiverLines({}, {5});
 
+    // Relay 0, closed on row 2, touches row 4 too: hidden while it is on every row, seen once it moves,
+    // which it does only on the way back.
+    QTest::newRow("9 relay touches a row where it moves")
+        << fields(Test(9), 0, 1) << 0 << LabSetup([](LabBench& b) { b.lab().touchRow(0, 0, 2, 4); }) << false
+        << QStringLiteral("FAIL\nCycle: 1\nDirection: backward\nRelays: 0 - 1\nRow: 2") + receiverLines({2, 4}, {4});
+
     QTest::newRow("11 healthy") << fields(Test(11), 0, 2) << 0 << healthy << true << QStringLiteral("OK");
     QTest::newRow("11 open relay") << fields(Test(11), 0, 2) << 0
                                    << LabSetup([](LabBench& b) { b.lab().openRelay(0, 2, 3); }) << false

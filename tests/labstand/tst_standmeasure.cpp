@@ -1,9 +1,11 @@
 // The stand's contact and insulation tests end to end: the real server on the simulated stand. The
 // frames and pauses of each, the contact's largest reading and an open relay, the insulation's probe and
-// high-voltage readings with their text to the character, the time limit of the high voltage, and a lost
-// sample, which leaves the transmitter to the recovery.
+// high-voltage readings with their text to the character, the probe's border of 1.1 times the reference,
+// the time limit of the high voltage, and a lost sample, which leaves the transmitter to the recovery.
 
 #include "StandBench.h"
+
+#include "hardware/Assistant.h"
 
 #include <QTest>
 
@@ -63,6 +65,8 @@ private slots:
     void contactOpen();
     void insulationSound();
     void insulationFaulty();
+    void insulationProbeBorder_data();
+    void insulationProbeBorder();
     void insulationLostSample();
 
 private:
@@ -195,6 +199,53 @@ void StandMeasureTest::insulationFaulty()
     QVERIFY2(span >= 995 && span < 1300, qPrintable(QString::number(span)));
     QVERIFY2(readings >= 4, qPrintable(QString::number(readings)));
     QCOMPARE(timed.last().second, QStringLiteral("2 SReset"));
+}
+
+void StandMeasureTest::insulationProbeBorder_data()
+{
+    QTest::addColumn<bool>("above");
+    QTest::newRow("exactly 10450 ohms: no high voltage") << false;
+    QTest::newRow("the next reading above: high voltage") << true;
+}
+
+void StandMeasureTest::insulationProbeBorder()
+{
+    QFETCH(bool, above);
+    // One of the ten samples of receiver 4 carries the current, so that the converted sample alone sets
+    // the average; its factor makes the probe read 1.1 times the 9500 ohm reference to the last bit of the
+    // worker's arithmetic: the ten samples summed and divided, the current over the reference, the probe's
+    // voltage over that. A power of two as the raw sample keeps the factor exact.
+    const float reference = 9500.0f;
+    const float border = reference * 1.1f;
+    const float voltage = Assistant::voltageIndexToVoltage(51);
+    const auto reading = [&](float converted) {
+        float sum = converted;
+        for (int i = 1; i < 10; ++i)
+            sum += 0.0f;
+        return voltage / (std::fabs(sum / 10.0f) / reference);
+    };
+    float converted = voltage / border * reference * 10.0f;
+    for (int i = 0; i < 64 && reading(converted) != border; ++i)
+        converted = std::nextafter(converted, reading(converted) > border ? 1.0e9f : 0.0f);
+    QVERIFY(reading(converted) == border);
+    while (above && !(reading(converted) > border))
+        converted = std::nextafter(converted, 0.0f);
+    const qint32 raw = 1 << 22;
+    const float factor = converted / float(raw);
+    QVector<qint32> samples(10, 0);
+    samples[0] = raw;
+    m_bench.sim().receiver(OutputCurrentReceiver).setSamples(samples);
+    QVERIFY(m_bench.prepare(factor));
+
+    const std::unique_ptr<StandReport> report = m_bench.run(insulation(0, 1));
+    QVERIFY(report != nullptr);
+    QVERIFY(!report->ok());
+    // At the border the probe's reading stands; above it the high voltage follows the probe.
+    QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(0, false);
+    if (above)
+        expected.last() = QStringLiteral("1 TSet 6 101");
+    const QStringList story = m_bench.story();
+    QCOMPARE(above ? QStringList(story.mid(0, expected.size())) : story, expected);
 }
 
 void StandMeasureTest::insulationLostSample()

@@ -83,6 +83,140 @@ QStringList words(const QList<SimFrame>& frames)
     return result;
 }
 
+QString line(const SimFrame& frame)
+{
+    const QByteArray data = frame.payload();
+    const SimCodes::Exchange* exchange = data.isEmpty() ? nullptr : SimCodes::exchange(quint8(data.at(0)));
+    QStringList words{QString::number(frame.frameId()), commandName(frame)};
+    for (int i = exchange != nullptr && exchange->identified ? 2 : 1; i < data.size(); ++i)
+        words.append(QString::number(quint8(data.at(i))));
+    return words.join(QLatin1Char(' '));
+}
+
+Steps inOrder(const QStringList& lines)
+{
+    Steps steps;
+    for (const QString& one : lines)
+        steps.append(Step{{one}, 0});
+    return steps;
+}
+
+Steps then(Steps steps, double pause)
+{
+    if (!steps.isEmpty())
+        steps.last().pause = pause;
+    return steps;
+}
+
+Step each(const QList<int>& modules, const QString& command, double pause)
+{
+    Step step{{}, pause};
+    for (const int module : modules)
+        step.lines.append(QStringLiteral("%1 %2").arg(module).arg(command));
+    return step;
+}
+
+Step receiversSet(const QList<int>& receivers, bool on, double pause)
+{
+    Step step{{}, pause};
+    for (const int receiver : receivers) {
+        step.lines.append(QStringLiteral("%1 RSet %2").arg(receiver).arg(on ? 1 : 0));
+        if (receiver >= SimCodes::Identifier::FirstInputVoltageReceiver)
+            step.lines.append(QStringLiteral("%1 ROff %2").arg(receiver).arg(on ? 0 : 1));
+    }
+    return step;
+}
+
+Step switches(const QString& command, double pause)
+{
+    return each({2, 3}, command, pause);
+}
+
+QString configure(int row, int relay)
+{
+    return QStringLiteral("%1 SCfg %2 %3").arg(relay < 25 ? 2 : 3).arg(row).arg(relay);
+}
+
+QString voltageIndex(int index)
+{
+    return QStringLiteral("1 TSet %1 %2").arg(index >> 8).arg(index & 0xFF);
+}
+
+QString start(int samples)
+{
+    return QStringLiteral("255 RStart %1 %2").arg(samples >> 8).arg(samples & 0xFF);
+}
+
+Steps pulse(const QString& output, int samples, double onTime, double after)
+{
+    return {Step{{"1 " + output}, onTime}, Step{{start(samples)}, SampleWait}, Step{{"1 TStop"}, 0},
+            Step{{"1 TDischarge"}, after}};
+}
+
+bool followsSteps(const QList<SimFrame>& frames, const Steps& steps)
+{
+    constexpr double Early = 1;
+    constexpr double Late = 15;
+    // The frames in the steps' own order wherever a step's frames are the step's lines in another order,
+    // so that one comparison of the lines shows the first difference.
+    QStringList expected;
+    QStringList actual;
+    QList<int> lastOfStep;
+    int next = 0;
+    for (const Step& step : steps) {
+        QStringList taken;
+        for (int i = next; i < next + step.lines.size() && i < frames.size(); ++i)
+            taken.append(line(frames[i]));
+        QStringList sortedTaken = taken;
+        QStringList sortedLines = step.lines;
+        sortedTaken.sort();
+        sortedLines.sort();
+        expected += step.lines;
+        actual += sortedTaken == sortedLines ? step.lines : taken;
+        next += step.lines.size();
+        lastOfStep.append(next - 1);
+    }
+    for (int i = next; i < frames.size(); ++i)
+        actual.append(line(frames[i]));
+    if (actual != expected) {
+        int i = 0;
+        while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+            ++i;
+        QTest::qFail(qPrintable(QStringLiteral("frame %1 of %2 is \"%3\", the steps have \"%4\" of %5")
+                                    .arg(i)
+                                    .arg(actual.size())
+                                    .arg(i < actual.size() ? actual[i] : QStringLiteral("(none)"))
+                                    .arg(i < expected.size() ? expected[i] : QStringLiteral("(none)"))
+                                    .arg(expected.size())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+
+    for (int s = 0, first = 0; s < steps.size(); first = lastOfStep[s] + 1, ++s) {
+        const int last = lastOfStep[s];
+        for (int i = first; i < last; ++i) {
+            const double gap = frames[i + 1].time - frames[i].time;
+            if (gap >= Late) {
+                QTest::qFail(qPrintable(QStringLiteral("%1 ms from frame %2 (%3) to the next, within one step")
+                                            .arg(gap, 0, 'f', 3).arg(i).arg(actual[i])),
+                             __FILE__, __LINE__);
+                return false;
+            }
+        }
+        const double pause = steps[s].pause;
+        if (s + 1 == steps.size() || last < first || last + 1 >= frames.size() || pause == SampleWait)
+            continue;
+        const double gap = frames[last + 1].time - frames[last].time;
+        if (gap < pause - Early || gap >= pause + Late) {
+            QTest::qFail(qPrintable(QStringLiteral("%1 ms from frame %2 (%3) to the next, for a pause of %4 ms")
+                                        .arg(gap, 0, 'f', 3).arg(last).arg(actual[last]).arg(pause)),
+                         __FILE__, __LINE__);
+            return false;
+        }
+    }
+    return true;
+}
+
 SimFrame waitForCommand(ModuleSim& sim, quint32 frameId, quint8 code, int k, int timeout)
 {
     QList<SimFrame> frames;

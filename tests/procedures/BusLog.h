@@ -1,7 +1,7 @@
 #pragma once
 // Reading the simulator's log of received frames as the procedure tests need it: the commands of a worker,
-// told from the recovery's by their command identifier, the transmitter's settings, and waits for a command.
-// Used from the test's main thread.
+// told from the recovery's by their command identifier, the transmitter's settings, waits for a command, and
+// the steps a procedure's frames must follow with the pauses between them. Used from the test's main thread.
 
 #include "ModuleSim.h"
 
@@ -30,6 +30,47 @@ QList<SimFrame> workerFrames(const ModuleSim& sim);
 QList<int> voltageIndexes(const ModuleSim& sim);
 // "identifier:code" with "/byte" for each data byte after the command identifier, one per frame.
 QStringList words(const QList<SimFrame>& frames);
+// The frame as a line of a story: frame identifier, command name and data bytes in decimal, the command
+// identifier left out: "102 SCfg 0 5", "255 RStart 0 1".
+QString line(const SimFrame& frame);
+
+// One step of a procedure as the modules see it: its frames, in any order among themselves (a set form
+// visits its members in an order of its own), and the pause after its last frame in ms. A step that
+// waits for samples (RStart) has no pause of its own.
+struct Step
+{
+    QStringList lines;
+    double pause = 0;
+};
+constexpr double SampleWait = -1;
+using Steps = QList<Step>;
+// Steps of one frame each, in this order, without pauses.
+Steps inOrder(const QStringList& lines);
+// The steps with the pause of the last one set.
+Steps then(Steps steps, double pause);
+
+// Steps of the module operations on hub 0, in the lines of line():
+// one command, the same for each module, in any order: each({4, 5}, "RRate 0");
+Step each(const QList<int>& modules, const QString& command, double pause = 0);
+// receivers switched on or off, an input-voltage receiver's ROff after its RSet the other way round;
+Step receiversSet(const QList<int>& receivers, bool on, double pause = 0);
+// a command to both switch modules: switches("SApply", 10);
+Step switches(const QString& command, double pause = 0);
+// the line of a configuration by the hub form, to the switch module whose block holds the relay;
+QString configure(int row, int relay);
+// the transmitter's voltage index, and the receivers' start broadcast;
+QString voltageIndex(int index);
+QString start(int samples);
+// a pulse of the transmitter: the output, its on-time, the receivers' start, stop and discharge, and the
+// pause after it.
+Steps pulse(const QString& output, int samples, double onTime = 40, double after = 20);
+
+// Whether the frames are the steps, each step's frames in any order, and each gap between steps lies in
+// [pause - 1, pause + 15) ms, the gaps within a step below 15 ms: early only by the clock's reading of a
+// frame that awaits no reply, late by what a loaded machine adds. Fails the running test with the first
+// difference when not.
+bool followsSteps(const QList<SimFrame>& frames, const Steps& steps);
+
 // Waits until the k-th such command (from 1) has arrived and gives it; a null frame when none did in time.
 SimFrame waitForCommand(ModuleSim& sim, quint32 frameId, quint8 code, int k = 1, int timeout = 5000);
 

@@ -1,6 +1,6 @@
 // Bridge measurement end to end: the real server on the simulated instrument over a ground with a resistor
 // between the two electrodes and a bridge resistance in the transmitter's path. The four-wire reading of
-// the closed mode and its end without current, the probe of the open mode on both sides of its margin, the
+// the closed mode, frame by frame with its pauses, and its end without current, the probe of the open mode on both sides of its margin, the
 // two stop rules of the repeated reading with their timing, the one reset of the switches, and the further
 // hub of the plus flag.
 
@@ -165,6 +165,19 @@ void HiddenTest::closedMode()
     QCOMPARE(m_bench.sim().setup().switches.value(0).value(2).lines, (QMap<quint8, QSet<quint8>>()));
     QCOMPARE(m_bench.sim().transmitter().count(SimCodes::Command::TAB), 1);
     QCOMPARE(m_bench.sim().transmitter().count(SimCodes::Command::TBA), 1);
+
+    // Every frame and pause: the presence check, the reset and 10 ms more, every receiver on at its rate,
+    // the index, both electrodes on both lines, the two pulses and the final reset.
+    using namespace BusLog;
+    QList<int> modules;
+    for (int module = 0; module <= 15; ++module)
+        modules.append(module);
+    const QList<int> receivers = modules.mid(CurrentReceiver);
+    const Steps steps = Steps{each(modules, "Ping"), switches("SReset", 10 + 10), receiversSet(receivers, true),
+                              each(receivers, "RRate 0"), Step{{voltageIndex(index)}, 0}}
+        + inOrder({configure(0, a), configure(0, b), configure(1, a), configure(1, b)})
+        + Steps{switches("SApply", 10)} + pulse("TAB", 3) + pulse("TBA", 3) + Steps{switches("SReset")};
+    QVERIFY(followsSteps(m_bench.sim().received(), steps));
 }
 
 void HiddenTest::closedModeWithoutCurrent_data()

@@ -1,6 +1,6 @@
 // Contact resistance end to end: the real server on the simulated instrument over a ground whose electrodes
 // have contact resistances of their own. The pairs of every kind of electrode in their order, the lowest
-// pair resistance as the result, the electrode without contact, the commands and pauses of one pair, a
+// pair resistance as the result, the electrode without contact, the commands and pauses of a task, a
 // failure message while a pair carries current, and the supply check in the worker's own words.
 
 #include "BusLog.h"
@@ -161,24 +161,22 @@ void ResistanceTest::onePair()
     const std::unique_ptr<Report> report = m_bench.answer(ResistanceTask(9, HubElectrode(0, 20)));
     QVERIFY(report != nullptr && report->code() == ResistanceCode);
 
-    // From the second pair's switching on: the relays, the pulses and the switches' reset.
-    const QList<SimFrame> frames = m_bench.sim().received();
-    int first = -1;
-    int seen = 0;
-    for (int i = 0; i < frames.size() && first < 0; ++i) {
-        if (BusLog::commandName(frames[i]) == QLatin1String("SCfg") && ++seen == 3)
-            first = i;
+    // The main unit's modules and supplies, the current receiver alone at its rate, the switches reset
+    // before the transmitter is set; then per pair the relays, a positive and a negative pulse and the
+    // reset, with their pauses.
+    using namespace BusLog;
+    QList<int> modules;
+    for (int module = 0; module <= 15; ++module)
+        modules.append(module);
+    const QList<int> inputReceivers = modules.mid(5);
+    Steps steps = Steps{each(modules, "Ping")} + inOrder({"0 SMSetC 1", "0 SMExt", "0 SMInt", "0 SMFuse", "0 SMGetC"});
+    steps << receiversSet(inputReceivers, false) << receiversSet({CurrentReceiver}, true) << each({CurrentReceiver}, "RRate 0")
+          << switches("SReset", 10) << Step{{voltageIndex(51)}, 0};
+    for (const auto& pair : Pairs{{19, 20}, {20, 21}}) {
+        steps << inOrder({configure(0, pair.first), configure(0, pair.second)}) << switches("SApply", 10)
+              << pulse("TAB", 2) << pulse("TBA", 2) << switches("SReset", 10);
     }
-    QVERIFY(first > 0);
-    QCOMPARE(BusLog::commandNames(frames.mid(first)), (QStringList{"SCfg", "SCfg", "SApply", "SApply", "TAB", "RStart", "TStop", "TDischarge", "TBA",
-                                 "RStart", "TStop", "TDischarge", "SReset", "SReset"}));
-    // The start time before the samples, the discharge's 20 ms before the next pulse, 10 ms after the
-    // switches; two samples of the current receiver alone each time.
-    const auto gap = [&](int from) { return frames[first + from + 1].time - frames[first + from].time; };
-    QVERIFY2(gap(3) >= 9.5, qPrintable(QString::number(gap(3))));
-    QVERIFY2(gap(4) >= 39.5, qPrintable(QString::number(gap(4))));
-    QVERIFY2(gap(7) >= 19.5, qPrintable(QString::number(gap(7))));
-    QVERIFY2(gap(11) >= 19.5, qPrintable(QString::number(gap(11))));
+    QVERIFY(followsSteps(m_bench.sim().received(), steps));
     const QList<SimAcquisition> acquisitions = m_bench.sim().acquisitions();
     QCOMPARE(acquisitions.size(), 4);
     for (const SimAcquisition& acquisition : acquisitions) {

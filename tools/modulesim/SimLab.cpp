@@ -59,6 +59,13 @@ SimLab& SimLab::setContactResistance(quint8 hub, quint8 relay, double ohms)
     return *this;
 }
 
+SimLab& SimLab::setContactResistances(quint8 hub, quint8 relay, const QList<double>& ohms)
+{
+    const QMutexLocker locker(&m_mutex);
+    m_model.changingContacts.insert(position(hub, relay), ohms);
+    return *this;
+}
+
 SimLab& SimLab::setFactor(quint8 receiver, float factor)
 {
     const QMutexLocker locker(&m_mutex);
@@ -70,6 +77,13 @@ SimLab& SimLab::openRelay(quint8 hub, quint8 relay, int row)
 {
     const QMutexLocker locker(&m_mutex);
     m_model.open.insert({position(hub, relay), row});
+    return *this;
+}
+
+SimLab& SimLab::touchRow(quint8 hub, quint8 relay, quint8 row, quint8 other)
+{
+    const QMutexLocker locker(&m_mutex);
+    m_model.touching.insert({position(hub, relay), row}, other);
     return *this;
 }
 
@@ -126,6 +140,17 @@ qint32 SimLab::sample(quint8 receiver, const SimSetup& setup) const
     return SimRaw::sample(measure(receiver, setup), factor(receiver));
 }
 
+double SimLab::contact(int socket) const
+{
+    const auto changing = m_model.changingContacts.find(socket);
+    if (changing == m_model.changingContacts.end() || changing.value().isEmpty())
+        return m_model.contacts.value(socket, DefaultContact);
+    const double ohms = changing.value().first();
+    if (changing.value().size() > 1)
+        changing.value().removeFirst();
+    return ohms;
+}
+
 double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
 {
     using namespace SimCodes::Identifier;
@@ -137,14 +162,20 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
                 const int row = m_model.crossed.value({hub.key(), line.key()}, line.key());
                 for (const quint8 relay : line.value()) {
                     const int socket = position(hub.key(), relay);
-                    if (!m_model.open.contains({socket, line.key()}) && !m_model.open.contains({socket, -1}))
-                        rows[row].append(socket);
+                    if (m_model.open.contains({socket, line.key()}) || m_model.open.contains({socket, -1}))
+                        continue;
+                    rows[row].append(socket);
+                    const auto touched = m_model.touching.constFind({socket, line.key()});
+                    if (touched != m_model.touching.cend())
+                        rows[touched.value()].append(socket);
                 }
             }
         }
     }
-    for (QList<int>& sockets : rows)
+    for (QList<int>& sockets : rows) {
         std::sort(sockets.begin(), sockets.end());
+        sockets.erase(std::unique(sockets.begin(), sockets.end()), sockets.end());
+    }
 
     const double voltage = setup.outputVoltage();
     QHash<int, double> potentials;
@@ -160,7 +191,8 @@ double SimLab::measureLocked(quint8 receiver, const SimSetup& setup) const
             current = voltage / leak.value();
     } else if (driven.size() == 1) {
         potentials.insert(driven.first(), voltage);
-        current = voltage / m_model.contacts.value(driven.first(), DefaultContact);
+        current = voltage / (receiver == OutputCurrentReceiver ? contact(driven.first())
+                                                               : m_model.contacts.value(driven.first(), DefaultContact));
     } else {
         current = voltage / (SeriesResistance + ReferenceResistance);
         potentials.insert(position(0, CalibrationLow), current * ReferenceResistance / 2.0);

@@ -20,6 +20,7 @@
 #include "ModuleSim.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QPair>
 #include <QSet>
@@ -37,13 +38,18 @@ public:
     // Wiring.
     SimLab& setLoop(quint8 hub, quint8 firstRelay, quint8 lastRelay);
     SimLab& setContactResistance(quint8 hub, quint8 relay, double ohms);
+    // A contact that changes from reading to reading: each reading of the current through that socket
+    // alone takes the next value, and the last value stays.
+    SimLab& setContactResistances(quint8 hub, quint8 relay, const QList<double>& ohms);
     // Receiver factors: mA or mV per count; 1/1024 for the current, 1/128 for the input voltages.
     SimLab& setFactor(quint8 receiver, float factor);
 
-    // Faults, until reset(): a relay that does not close on a row (-1: on any row); two rows of a hub
+    // Faults, until reset(): a relay that does not close on a row (-1: on any row); a relay that, closed
+    // on one row, touches another row as well (which a relay closed on every row hides); two rows of a hub
     // crossed in its switches, so that each takes the other's relays; a cable pair that leaks; a receiver
     // off its calibration by a gain; a receiver that reads the wrong way round.
     SimLab& openRelay(quint8 hub, quint8 relay, int row = -1);
+    SimLab& touchRow(quint8 hub, quint8 relay, quint8 row, quint8 other);
     SimLab& crossRows(quint8 hub, quint8 row, quint8 other);
     SimLab& leak(quint8 hub, quint8 relay, quint8 other, double ohms);
     SimLab& setGain(quint8 receiver, double gain);
@@ -63,8 +69,11 @@ private:
     {
         QHash<int, int> loop; // socket position to the one the cable joins it to, both ways
         QHash<int, double> contacts;
+        // Socket to the values still to come; they move on as they are read.
+        mutable QHash<int, QList<double>> changingContacts;
         QHash<quint8, float> factors;
         QSet<QPair<int, int>> open; // (position, row), row -1 for every row
+        QHash<QPair<int, int>, int> touching; // (position, row) to the other row it touches
         QHash<QPair<int, int>, int> crossed; // (hub, row) to the row it lands on
         QHash<QPair<int, int>, double> leaks; // (lower position, higher position)
         QHash<quint8, double> gains;
@@ -73,6 +82,8 @@ private:
 
     float factor(quint8 receiver) const;
     double measureLocked(quint8 receiver, const SimSetup& setup) const;
+    // The contact of one socket for this reading; a changing contact moves on to its next value.
+    double contact(int socket) const;
 
     mutable QMutex m_mutex;
     Model m_model;
