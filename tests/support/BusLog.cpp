@@ -1,10 +1,53 @@
 #include "BusLog.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
 
 namespace BusLog {
+
+namespace {
+
+// Numbers command identifiers in order of first appearance; the recovery's own stays as it is.
+class Renumbering
+{
+public:
+    quint8 operator()(quint8 identifier)
+    {
+        if (identifier == RecoveryIdentifier)
+            return identifier;
+        auto known = m_numbers.constFind(identifier);
+        if (known == m_numbers.cend())
+            known = m_numbers.insert(identifier, quint8(m_numbers.size() + 1));
+        return *known;
+    }
+
+private:
+    QMap<quint8, quint8> m_numbers;
+};
+
+QString hexByte(quint8 byte)
+{
+    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+}
+
+QString frameText(const SimFrame& frame, Renumbering* renumbering)
+{
+    QByteArray payload = frame.payload();
+    if (renumbering != nullptr && payload.size() > 1) {
+        const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(payload.at(0)));
+        if (exchange != nullptr && exchange->identified)
+            payload[1] = char((*renumbering)(quint8(payload.at(1))));
+    }
+    QString text = QString::number(frame.frameId()) + QLatin1Char(':');
+    for (const char byte : payload)
+        text += QLatin1Char(' ') + hexByte(quint8(byte));
+    return text;
+}
+
+} // namespace
 
 bool isRecovery(const SimFrame& frame)
 {
@@ -93,6 +136,50 @@ SimFrame waitForCommand(ModuleSim& sim, quint32 frameId, quint8 code, int k, int
         },
         timeout);
     return arrived ? frames.at(k - 1) : SimFrame();
+}
+
+QStringList frames(const QList<SimFrame>& frames)
+{
+    QStringList result;
+    for (const SimFrame& frame : frames)
+        result.append(frameText(frame, nullptr));
+    return result;
+}
+
+QStringList renumberedFrames(const QList<SimFrame>& frames)
+{
+    Renumbering renumbering;
+    QStringList result;
+    for (const SimFrame& frame : frames)
+        result.append(frameText(frame, &renumbering));
+    return result;
+}
+
+QStringList withoutTimeStamps(const QStringList& lines)
+{
+    static const QRegularExpression stamp(QStringLiteral("^[ 0-9]{6}[0-9] "));
+    QStringList result;
+    for (const QString& line : lines)
+        result.append(stamp.match(line).hasMatch() ? line.mid(8) : line);
+    return result;
+}
+
+QStringList renumberedLog(const QStringList& lines)
+{
+    // "| o | [1]TX   | Ping         | 0x01 | ...": the fourth column holds the identifier, or "-".
+    static const QRegularExpression column(QStringLiteral("^(\\| [io] \\|[^|]*\\|[^|]*\\| 0x)([0-9a-f]{2})( \\|.*)$"));
+    Renumbering renumbering;
+    QStringList result;
+    for (const QString& line : withoutTimeStamps(lines)) {
+        const QRegularExpressionMatch match = column.match(line);
+        if (!match.hasMatch()) {
+            result.append(line);
+            continue;
+        }
+        const quint8 number = renumbering(quint8(match.captured(2).toUInt(nullptr, 16)));
+        result.append(match.captured(1) + hexByte(number) + match.captured(3));
+    }
+    return result;
 }
 
 } // namespace BusLog

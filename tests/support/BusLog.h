@@ -1,7 +1,7 @@
 #pragma once
-// Reading the simulator's log of received frames as the procedure tests need it: the commands of a worker,
-// told from the recovery's by their command identifier, the transmitter's settings, and waits for a command.
-// Used from the test's main thread.
+// Reading the simulator's log of received frames and the server's CAN log: the commands of a worker, told
+// from the recovery's by their command identifier, the transmitter's settings, waits for a command, and the
+// frames and log lines as text for tables. Used from the test's main thread.
 
 #include "ModuleSim.h"
 
@@ -32,5 +32,15 @@ QList<int> voltageIndexes(const ModuleSim& sim);
 QStringList words(const QList<SimFrame>& frames);
 // Waits until the k-th such command (from 1) has arrived and gives it; a null frame when none did in time.
 SimFrame waitForCommand(ModuleSim& sim, quint32 frameId, quint8 code, int k = 1, int timeout = 5000);
+
+// "frame identifier: payload bytes", the identifier in decimal and the bytes in hex: "1: 20 01 07 ff".
+QStringList frames(const QList<SimFrame>& frames);
+// The same, but with the command identifiers renumbered 01, 02, ... in order of first appearance, as a
+// fresh server would number them; the recovery's 255 stays. Tables so compare without a fresh server.
+QStringList renumberedFrames(const QList<SimFrame>& frames);
+// The server's CAN log lines after their time stamp column; a line whose column is not a stamp stays whole.
+QStringList withoutTimeStamps(const QStringList& lines);
+// The log lines without time stamps and with the command identifier column renumbered as above.
+QStringList renumberedLog(const QStringList& lines);
 
 } // namespace BusLog
