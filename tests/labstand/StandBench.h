@@ -11,7 +11,6 @@
 
 #include <QMetaType>
 #include <QSet>
-#include <QStringList>
 
 #include <memory>
 
@@ -42,20 +41,9 @@ public:
     // The stand report that answers the task, or null with the error text in error.
     std::unique_ptr<StandReport> run(const StandTask& task, QString* error = nullptr);
 
-    // The commands to these modules in order, as "module name data bytes": "2 SCfg 0 1". The command
-    // identifier is left out.
-    QStringList story(const QSet<quint8>& modules = storyModules());
-    // Arrival times of every command with that code to that module, in order.
-    QList<double> times(quint8 module, quint8 command);
-    // Arrival times of the frames to these modules, each with its story line.
-    QList<QPair<double, QString>> timedStory(const QSet<quint8>& modules = storyModules());
-    // What a stand test's story is told of: the module under test, the transmitter and the broadcast.
+    // What a stand test's story (BusLog::story) is told of: the module under test, the transmitter and the
+    // broadcast.
     static QSet<quint8> storyModules();
-
-    // The gaps from each frame of the story with this line to the frame after it.
-    QList<double> gapsAfter(const QString& line);
-    // Whether there are gaps and each lies in [least, most).
-    static bool within(const QList<double>& gaps, double least, double most);
 
     SystemBench& bench() { return m_bench; }
     ModuleSim& sim() { return m_bench.sim(); }

@@ -3,6 +3,7 @@
 // high-voltage readings with their text to the character, the time limit of the high voltage, and a lost
 // sample, which leaves the transmitter to the recovery.
 
+#include "BusLog.h"
 #include "StandBench.h"
 
 #include <QTest>
@@ -98,15 +99,15 @@ void StandMeasureTest::contactSound()
     QStringList expected{"1 Ping", "2 SReset", "1 TSet 0 42"};
     for (int cycle = 0; cycle < 3; ++cycle)
         expected << contactCycle(5);
-    QCOMPARE(m_bench.story(), expected);
+    QCOMPARE(BusLog::story(m_bench.sim(), StandBench::storyModules()), expected);
     // Only the output-current receiver samples.
     for (quint8 receiver = 4; receiver <= 15; ++receiver)
         QCOMPARE(m_bench.sim().receiver(receiver).on(), receiver == OutputCurrentReceiver);
     // The relay settles for the task's time before each pulse, and 10 ms after each reset.
-    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
-    const QList<double> afterReset = m_bench.gapsAfter("2 SReset").mid(1);
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SApply"), Time, Time + 15));
+    const QList<double> afterReset = BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SReset").mid(1);
     QCOMPARE(afterReset.size(), 2);
-    QVERIFY(StandBench::within(afterReset, 10, 25));
+    QVERIFY(BusLog::within(afterReset, 10, 25));
 }
 
 void StandMeasureTest::contactLargestReading()
@@ -152,15 +153,16 @@ void StandMeasureTest::insulationSound()
     QCOMPARE(report->resistance(), 0.0f);
 
     const QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(9, true) + insulationPair(10, true);
-    QCOMPARE(m_bench.story(), expected);
+    QCOMPARE(BusLog::story(m_bench.sim(), StandBench::storyModules()), expected);
     // The task's time after the first reset, after each apply and after each reset; the transmitter's
     // start before each reading and its discharge after it.
-    const double firstReset = m_bench.times(Module, SimCodes::Command::SReset).first();
-    QVERIFY(m_bench.times(OutputCurrentReceiver, SimCodes::Command::RSet).first() - firstReset >= Time);
-    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SReset").mid(1), Time, Time + 15));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TAB"), 40, 55));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TDischarge"), 20, 35));
+    const double firstReset = BusLog::times(m_bench.sim(), Module, SimCodes::Command::SReset).first();
+    QVERIFY(BusLog::times(m_bench.sim(), OutputCurrentReceiver, SimCodes::Command::RSet).first() - firstReset >= Time);
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SApply"), Time, Time + 15));
+    const QList<double> afterReset = BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SReset");
+    QVERIFY(BusLog::within(afterReset.mid(1), Time, Time + 15));
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "1 TAB"), 40, 55));
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "1 TDischarge"), 20, 35));
 }
 
 void StandMeasureTest::insulationFaulty()
@@ -175,11 +177,11 @@ void StandMeasureTest::insulationFaulty()
     QCOMPARE(report->text(), QStringLiteral("FAIL\n 0 -  1:     9999.999 MOhm [OK]\n 1 -  2:        0.005 MOhm [FAIL]"
                                             "\n 2 -  3:      499.817 MOhm [FAIL]"));
 
-    const QStringList story = m_bench.story();
+    const QStringList story = BusLog::story(m_bench.sim(), StandBench::storyModules());
     const QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(0, true) + insulationPair(1, false);
     QCOMPARE(story.mid(0, expected.size()), expected);
     // From the high voltage's index setting to its stop: at least a second, and at most one reading more.
-    const auto timed = m_bench.timedStory();
+    const auto timed = BusLog::timedStory(m_bench.sim(), StandBench::storyModules());
     int highVoltage = -1;
     for (int i = 0; i < timed.size(); ++i) {
         if (timed[i].second == QStringLiteral("1 TSet 6 101"))

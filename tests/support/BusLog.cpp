@@ -182,4 +182,64 @@ QStringList renumberedLog(const QStringList& lines)
     return result;
 }
 
+
+QString storyLine(const SimFrame& frame)
+{
+    const QByteArray payload = frame.payload();
+    const SimCodes::Exchange* exchange = payload.isEmpty() ? nullptr : SimCodes::exchange(quint8(payload.at(0)));
+    QStringList words{QString::number(frame.frameId()), commandName(frame)};
+    const int first = exchange != nullptr && exchange->identified ? 2 : 1;
+    for (int i = first; i < payload.size(); ++i)
+        words.append(QString::number(quint8(payload.at(i))));
+    return words.join(QLatin1Char(' '));
+}
+
+QList<QPair<double, QString>> timedStory(const ModuleSim& sim, const QSet<quint8>& modules)
+{
+    QList<QPair<double, QString>> lines;
+    for (const SimFrame& frame : sim.received()) {
+        if (frame.frameId() < 256 && modules.contains(quint8(frame.frameId())))
+            lines.append({frame.time, storyLine(frame)});
+    }
+    return lines;
+}
+
+QStringList story(const ModuleSim& sim, const QSet<quint8>& modules)
+{
+    QStringList lines;
+    for (const auto& entry : timedStory(sim, modules))
+        lines.append(entry.second);
+    return lines;
+}
+
+QList<double> gapsAfter(const ModuleSim& sim, const QSet<quint8>& modules, const QString& line)
+{
+    const auto story = timedStory(sim, modules);
+    QList<double> gaps;
+    for (int i = 0; i + 1 < story.size(); ++i) {
+        if (story[i].second == line)
+            gaps.append(story[i + 1].first - story[i].first);
+    }
+    return gaps;
+}
+
+QList<double> times(const ModuleSim& sim, quint32 frameId, quint8 code)
+{
+    QList<double> result;
+    for (const SimFrame& frame : commands(sim, frameId, code))
+        result.append(frame.time);
+    return result;
+}
+
+bool within(const QList<double>& gaps, double least, double most)
+{
+    for (const double gap : gaps) {
+        if (gap < least || gap >= most) {
+            qWarning("gap of %.3f ms outside [%.0f, %.0f)", gap, least, most);
+            return false;
+        }
+    }
+    return !gaps.isEmpty();
+}
+
 } // namespace BusLog

@@ -6,6 +6,8 @@
 #include "ModuleSim.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QStringList>
 
 namespace BusLog {
@@ -42,5 +44,18 @@ QStringList renumberedFrames(const QList<SimFrame>& frames);
 QStringList withoutTimeStamps(const QStringList& lines);
 // The log lines without time stamps and with the command identifier column renumbered as above.
 QStringList renumberedLog(const QStringList& lines);
+
+// A command as a line of a story, "module name data bytes" with the command identifier left out: "2 SCfg 0 1".
+QString storyLine(const SimFrame& frame);
+// Arrival times of the frames to these modules, each with its story line, oldest first.
+QList<QPair<double, QString>> timedStory(const ModuleSim& sim, const QSet<quint8>& modules);
+// The story lines of the frames to these modules, oldest first.
+QStringList story(const ModuleSim& sim, const QSet<quint8>& modules);
+// The gaps from each frame of that story with this line to the frame after it.
+QList<double> gapsAfter(const ModuleSim& sim, const QSet<quint8>& modules, const QString& line);
+// Arrival times of every command with that code to that identifier, oldest first.
+QList<double> times(const ModuleSim& sim, quint32 frameId, quint8 code);
+// Whether there are gaps and each lies in [least, most); the first that does not is told in the output.
+bool within(const QList<double>& gaps, double least, double most);
 
 } // namespace BusLog
