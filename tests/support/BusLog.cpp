@@ -87,7 +87,7 @@ QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code)
     return frames;
 }
 
-QList<SimFrame> workerFrames(const ModuleSim& sim)
+QList<SimFrame> beforeRecovery(const ModuleSim& sim)
 {
     // A worker's frames all go out before the recovery that its failure starts, whose first command
     // carries the recovery's identifier (its receiver broadcast carries none).

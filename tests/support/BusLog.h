@@ -26,8 +26,8 @@ QString commandName(const SimFrame& frame);
 QStringList commandNames(const QList<SimFrame>& frames);
 // Frames to that identifier (hub * 100 + module) with that command code, oldest first.
 QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code);
-// Every frame before the first of a recovery, oldest first.
-QList<SimFrame> workerFrames(const ModuleSim& sim);
+// Every frame before the first of a recovery, oldest first: what a worker sent before its failure started one.
+QList<SimFrame> beforeRecovery(const ModuleSim& sim);
 // The voltage index of every TSet to the transmitter, oldest first.
 QList<int> voltageIndexes(const ModuleSim& sim);
 // "identifier:code" with "/byte" for each data byte after the command identifier, one per frame.
