@@ -127,6 +127,14 @@ bool SystemBench::stopServer()
     return false;
 }
 
+bool SystemBench::reconnectClient()
+{
+    if (m_client != nullptr)
+        m_client->disconnectFromServer();
+    m_client = std::make_unique<TestClient>();
+    return m_client->connectToServer();
+}
+
 int SystemBench::others() const
 {
     return m_harness != nullptr ? 1 : 0;

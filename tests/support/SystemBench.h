@@ -77,6 +77,8 @@ public:
     // returns false then.
     bool stopServer();
     bool serverRunning() const { return m_server != nullptr && m_server->running(); }
+    // The client disconnects and a new one connects to the running server.
+    bool reconnectClient();
 
     // The in-process harness, for threads of the module link run in the test's own process, routed as
     // the dispatcher routes them; connectHarness() puts its device on the simulator's hub.
