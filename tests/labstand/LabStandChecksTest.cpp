@@ -123,7 +123,7 @@ void LabStandChecksTest::labRules()
 {
     QFETCH(LabFields, task);
     QFETCH(QString, diagnostic);
-    WorkerRun::checkRefused(LabThread(task.task(), nullptr), labRefusal(diagnostic));
+    WorkerRun::checkRefused(LabThread(task.task(), nullptr), LabBench::refusal(diagnostic));
 }
 
 void LabStandChecksTest::standRules_data()

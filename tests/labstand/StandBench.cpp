@@ -19,15 +19,20 @@ QString StandBench::refusal(const QString& diagnostic)
     return QStringLiteral("Invalid task\nStandThread::validateTask, ") + diagnostic;
 }
 
-bool StandBench::start(bool toolBoard)
+bool StandBench::start()
 {
     if (!m_bench.startSimulator())
         return false;
     renew();
+    return true;
+}
+
+bool StandBench::startServer(bool toolBoard)
+{
     return m_bench.startServer(SystemBench::VirtualCan, toolBoard);
 }
 
-bool StandBench::stop()
+bool StandBench::stopServer()
 {
     return m_bench.stopServer();
 }
@@ -39,7 +44,7 @@ void StandBench::renew()
     m_stand.attach(sim());
 }
 
-bool StandBench::prepare(float currentFactor, quint8 locale)
+bool StandBench::initialize(float currentFactor, quint8 locale)
 {
     sim().receiver(OutputCurrentReceiver).setFactor(currentFactor);
     m_stand.setFactor(OutputCurrentReceiver, currentFactor);

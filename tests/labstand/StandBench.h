@@ -16,6 +16,7 @@
 
 Q_DECLARE_METATYPE(StandTask)
 
+// The stand's bench; LabBench has the same verbs.
 class StandBench
 {
 public:
@@ -28,18 +29,21 @@ public:
     // The stand worker's refusal with that diagnostic.
     static QString refusal(const QString& diagnostic);
 
-    // The simulator, then the server; toolBoard puts the tool board's marker file beside the server.
-    bool start(bool toolBoard = false);
+    // Once per test program: the simulator, with the stand renewed.
+    bool start();
+    // A fresh server; toolBoard puts the tool board's marker file beside it.
+    bool startServer(bool toolBoard = false);
     // False, and the test failed, when the server wrote a line no test expected.
-    bool stop();
+    bool stopServer();
     // Sound modules on the stand's defaults, with the stand as the receivers' sample source.
     void renew();
     // Initialises the server with the factor that receiver 4 reports and the locale's language, then
     // empties the log.
-    bool prepare(float currentFactor, quint8 locale = 0);
+    bool initialize(float currentFactor, quint8 locale = 0);
 
     // The stand report that answers the task, or null with the error text in error.
     std::unique_ptr<StandReport> run(const StandTask& task, QString* error = nullptr);
+    QString error(const StandTask& task) { return m_bench.error(task); }
 
     // What a stand test's story (BusLog::story) is told of: the module under test, the transmitter and the
     // broadcast.

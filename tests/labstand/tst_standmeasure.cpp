@@ -73,6 +73,7 @@ private:
 void StandMeasureTest::initTestCase()
 {
     QVERIFY(m_bench.start());
+    QVERIFY(m_bench.startServer());
 }
 
 void StandMeasureTest::init()
@@ -82,13 +83,13 @@ void StandMeasureTest::init()
 
 void StandMeasureTest::cleanupTestCase()
 {
-    QVERIFY(m_bench.stop());
+    QVERIFY(m_bench.stopServer());
 }
 
 void StandMeasureTest::contactSound()
 {
     // 10258.916 mV over 0.1 ohm of contact and the stand's 10 ohms: 1015.734 mA at a factor of 0.001.
-    QVERIFY(m_bench.prepare(0.001f));
+    QVERIFY(m_bench.initialize(0.001f));
     const std::unique_ptr<StandReport> report = m_bench.run(contacts(5, 3));
     QVERIFY(report != nullptr);
     QCOMPARE(report->identifier(), quint32(33));
@@ -113,7 +114,7 @@ void StandMeasureTest::contactSound()
 void StandMeasureTest::contactLargestReading()
 {
     // The second of three cycles meets a contact of 90 ohms: the largest reading stands.
-    QVERIFY(m_bench.prepare(0.001f));
+    QVERIFY(m_bench.initialize(0.001f));
     std::atomic<int> samples{0};
     SimStand& stand = m_bench.stand();
     m_bench.sim().setSampleSource([&](quint8 receiver, int, const SimSetup& setup) {
@@ -132,7 +133,7 @@ void StandMeasureTest::contactOpen()
 {
     // A relay that does not close carries no current: the reading is infinite, and still no failure.
     m_bench.stand().stuckRelay(7, 0);
-    QVERIFY(m_bench.prepare(0.001f));
+    QVERIFY(m_bench.initialize(0.001f));
     const std::unique_ptr<StandReport> report = m_bench.run(contacts(7, 2));
     QVERIFY(report != nullptr);
     QVERIFY(report->ok());
@@ -144,7 +145,7 @@ void StandMeasureTest::insulationSound()
 {
     // A sound pair beyond the scale and one at 2.5e9 ohms, both insulated.
     m_bench.stand().leakyInsulation(10, 2.5e9);
-    QVERIFY(m_bench.prepare(1.0e-6f));
+    QVERIFY(m_bench.initialize(1.0e-6f));
     const std::unique_ptr<StandReport> report = m_bench.run(insulation(9, 11));
     QVERIFY(report != nullptr);
     QCOMPARE(report->identifier(), quint32(34));
@@ -170,7 +171,7 @@ void StandMeasureTest::insulationFaulty()
     // Pair 1-2 takes current already at the probe and gets no high voltage; pair 2-3 stays below 1e9 ohms,
     // so its high-voltage readings go on for the whole second.
     m_bench.stand().leakyInsulation(1, 5000).leakyInsulation(2, 5e8);
-    QVERIFY(m_bench.prepare(0.01f));
+    QVERIFY(m_bench.initialize(0.01f));
     const std::unique_ptr<StandReport> report = m_bench.run(insulation(0, 3));
     QVERIFY(report != nullptr);
     QVERIFY(!report->ok());
@@ -203,7 +204,7 @@ void StandMeasureTest::insulationLostSample()
 {
     // A lost sample is an error, not a verdict; the transmitter is left pulsing for the recovery to stop.
     m_bench.sim().receiver(OutputCurrentReceiver).dropSample(3);
-    QVERIFY(m_bench.prepare(1.0e-6f));
+    QVERIFY(m_bench.initialize(1.0e-6f));
     QString error;
     QVERIFY(m_bench.run(insulation(0, 1), &error) == nullptr);
     QCOMPARE(error, QStringLiteral("Can not receive frame\nUsualThread::rxGet, t == 215, time.elapsed() >= t\n"

@@ -82,17 +82,18 @@ private:
 void StandSwitchTest::initTestCase()
 {
     QVERIFY(m_bench.start());
+    QVERIFY(m_bench.startServer());
 }
 
 void StandSwitchTest::init()
 {
     m_bench.renew();
-    QVERIFY(m_bench.prepare(1.0f));
+    QVERIFY(m_bench.initialize(1.0f));
 }
 
 void StandSwitchTest::cleanupTestCase()
 {
-    QVERIFY(m_bench.stop());
+    QVERIFY(m_bench.stopServer());
 }
 
 // Within a reading: the relays settle for the task's time before the pulse, the transmitter starts for
@@ -288,9 +289,9 @@ void StandSwitchTest::russian()
 {
     // The words of the verdict in the worker's own translation context; "OK" and the step labels stay.
     m_bench.stand().leakRow(1, 2);
-    QVERIFY(m_bench.prepare(1.0f, 1));
+    QVERIFY(m_bench.initialize(1.0f, 1));
     const std::unique_ptr<StandReport> report = m_bench.run(task(Test::FullTest, 0, 1, 3));
-    QVERIFY(m_bench.prepare(1.0f, 0));
+    QVERIFY(m_bench.initialize(1.0f, 0));
     QVERIFY(report != nullptr);
     QCOMPARE(report->text(), QStringLiteral("ОТКАЗ\nНаправление: вперёд\nРеле: 0 - 1\nЛиния: 1"
                                             "\nЛиния: 1, Входное напряжение: 20000.000 мВ [OK]"
