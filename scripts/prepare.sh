@@ -37,9 +37,11 @@ if [ -z "${BUILD_DIR:-}" ]; then
     [ "$sanitize" = ON ] && BUILD_DIR="$top/build-sanitize"
 fi
 
-# The sanitizer build is a Debug build, so that Qt's assertions run too; the other is built as for the
-# instrument.
+# The sanitizer build is a Debug build, so that Qt's assertions run too, and links each layer as a shared
+# library with no undefined symbols, so that a call across the layer wall fails to link; the other is built
+# as for the instrument.
 build_type=RelWithDebInfo
 [ "$sanitize" = ON ] && build_type=Debug
-cmake -S "$top" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSERVERSIDE_SANITIZE="$sanitize" >/dev/null
+cmake -S "$top" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSERVERSIDE_SANITIZE="$sanitize" \
+    -DSERVERSIDE_SHARED_LAYERS="$sanitize" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -1,6 +1,7 @@
 // Identifier sets, conversions, validity rules with their bounds, acquisition time-outs and voltage indexes.
 
 #include "ExactFloat.h"
+#include "Race.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Hubs.h"
@@ -9,7 +10,6 @@
 #include <QtTest>
 
 #include <array>
-#include <memory>
 #include <vector>
 
 using Validate = bool (*)(quint8);
@@ -83,28 +83,17 @@ private slots:
 
 void AssistantTest::concurrentFirstUse()
 {
-    constexpr int Threads = 8;
-    std::array<Seen, Threads> seenByThread{};
-    std::array<std::vector<QSet<quint8>>, Threads> contents;
-    QAtomicInt go;
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int index = 0; index < Threads; ++index) {
-        threads.emplace_back(QThread::create([&, index] {
-            while (go.loadAcquire() == 0)
-                QThread::yieldCurrentThread();
-            seenByThread[index] = seen();
-            for (const QSet<quint8>* set : seenByThread[index])
-                contents[index].push_back(*set);
-        }));
-        threads.back()->start();
-    }
-    go.storeRelease(1);
-    for (auto& thread : threads)
-        QVERIFY(thread->wait(10000));
+    std::array<Seen, Race::Threads> seenByThread{};
+    std::array<std::vector<QSet<quint8>>, Race::Threads> contents;
+    QVERIFY(Race::run([&](int index) {
+        seenByThread[index] = seen();
+        for (const QSet<quint8>* set : seenByThread[index])
+            contents[index].push_back(*set);
+    }));
 
     const std::vector<QSet<quint8>> expected = {MainUnit, FurtherHub, Receivers, InputVoltageReceivers,
                                                 OutputCurrentReceiver, Switches};
-    for (int index = 0; index < Threads; ++index) {
+    for (int index = 0; index < Race::Threads; ++index) {
         QVERIFY(seenByThread[index] == seen());
         QVERIFY(contents[index] == expected);
     }

@@ -114,8 +114,23 @@ private slots:
     void rxConvert();
 
 private:
+    // What a row of operations or setForms did.
+    struct Outcome
+    {
+        QList<SimFrame> received;
+        QStringList words;
+        bool result;
+        QString out;
+        QString error;
+    };
+
+    // The columns of operations and setForms: the simulator's setup, the steps, the words of the frames they
+    // send, their result, what they write out and the error text after them.
+    static void addOperationColumns();
     // Runs the steps on a fresh probe; the frames the simulator got meanwhile, in order.
     QList<SimFrame> run(const Steps& steps, bool& result, QString& out, QString& error, double* elapsed = nullptr);
+    // The row's setup, then its steps.
+    Outcome runRow();
 
     SystemBench m_bench{2};
     ModuleSim& m_sim = m_bench.sim();
@@ -154,7 +169,7 @@ QList<SimFrame> OperationsTest::run(const Steps& steps, bool& result, QString& o
     return m_sim.received();
 }
 
-void OperationsTest::operations_data()
+void OperationsTest::addOperationColumns()
 {
     QTest::addColumn<SimScript>("setup");
     QTest::addColumn<Steps>("steps");
@@ -163,6 +178,26 @@ void OperationsTest::operations_data()
     QTest::addColumn<QString>("out");
     // %ID stands for the command identifier of the last command sent.
     QTest::addColumn<QString>("error");
+}
+
+OperationsTest::Outcome OperationsTest::runRow()
+{
+    QFETCH(SimScript, setup);
+    QFETCH(Steps, steps);
+    QFETCH(bool, result);
+
+    setup(m_sim);
+    Outcome outcome;
+    outcome.result = !result;
+    outcome.received = run(steps, outcome.result, outcome.out, outcome.error);
+    for (const SimFrame& frame : outcome.received)
+        outcome.words << word(frame);
+    return outcome;
+}
+
+void OperationsTest::operations_data()
+{
+    addOperationColumns();
 
     const QString unchanged = Before;
 
@@ -405,23 +440,14 @@ void OperationsTest::operations_data()
 
 void OperationsTest::operations()
 {
-    QFETCH(SimScript, setup);
-    QFETCH(Steps, steps);
     QFETCH(QStringList, frames);
     QFETCH(bool, result);
     QFETCH(QString, out);
     QFETCH(QString, error);
 
-    setup(m_sim);
-    bool actual = !result;
-    QString actualOut;
-    QString actualError;
-    const QList<SimFrame> received = run(steps, actual, actualOut, actualError);
-
-    QStringList words;
+    const Outcome outcome = runRow();
     int previous = -1;
-    for (const SimFrame& frame : received) {
-        words << word(frame);
+    for (const SimFrame& frame : outcome.received) {
         if (!identified(frame))
             continue;
         // Every command takes the identifier after the one before.
@@ -430,21 +456,16 @@ void OperationsTest::operations()
             QCOMPARE(identifier, previous == 254 ? 0 : previous + 1);
         previous = identifier;
     }
-    QCOMPARE(words, frames);
-    QCOMPARE(actual, result);
-    QCOMPARE(actualOut, out);
-    QCOMPARE(actualError, QString(error).replace(QLatin1String("%ID"), hex2(previous)));
+    QCOMPARE(outcome.words, frames);
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.out, out);
+    QCOMPARE(outcome.error, QString(error).replace(QLatin1String("%ID"), hex2(previous)));
 }
 
 void OperationsTest::setForms_data()
 {
-    QTest::addColumn<SimScript>("setup");
-    QTest::addColumn<Steps>("steps");
-    // Sorted: no caller relies on the order in which a set is visited.
-    QTest::addColumn<QStringList>("frames");
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("error");
+    // The frames sorted: no caller relies on the order in which a set is visited.
+    addOperationColumns();
 
     QTest::newRow("hardResponse") << Nothing << Steps([](ProbeThread& p, QString&) {
         return p.hardResponse(1, QSet<quint8>{0, 2, 3, 239});
@@ -506,24 +527,16 @@ void OperationsTest::setForms_data()
 
 void OperationsTest::setForms()
 {
-    QFETCH(SimScript, setup);
-    QFETCH(Steps, steps);
     QFETCH(QStringList, frames);
     QFETCH(bool, result);
     QFETCH(QString, out);
     QFETCH(QString, error);
 
-    setup(m_sim);
-    bool actual = !result;
-    QString actualOut;
-    QString actualError;
-    const QList<SimFrame> received = run(steps, actual, actualOut, actualError);
-    QStringList words;
-    for (const SimFrame& frame : received)
-        words << word(frame);
+    const Outcome outcome = runRow();
+    QStringList words = outcome.words;
     std::sort(words.begin(), words.end());
-    QCOMPARE(actual, result);
-    QCOMPARE(actualOut, out);
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.out, out);
     if (frames == QStringList{"?"}) {
         // Whichever member came first ended it, and its text names it.
         QCOMPARE(words.size(), 1);
@@ -532,8 +545,8 @@ void OperationsTest::setForms()
     } else {
         QCOMPARE(words, frames);
     }
-    const int last = received.isEmpty() ? -1 : quint8(received.last().payload().at(1));
-    QCOMPARE(actualError, error.replace(QLatin1String("%ID"), hex2(last)));
+    const int last = outcome.received.isEmpty() ? -1 : quint8(outcome.received.last().payload().at(1));
+    QCOMPARE(outcome.error, error.replace(QLatin1String("%ID"), hex2(last)));
 }
 
 void OperationsTest::silentModuleCostsItsTimeOut_data()

@@ -1,6 +1,7 @@
 // The lines of the CAN traffic log: columns, names, command identifiers, fallbacks, broadcasts and wide time stamps.
 
 #include "Bytes.h"
+#include "Race.h"
 
 #include "hardware/Record.h"
 #include "hardware/RecordInterpreter.h"
@@ -8,7 +9,6 @@
 #include <QtTest>
 
 #include <array>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -87,21 +87,8 @@ void RecordInterpreterTest::concurrentFirstUse()
         records.append(example);
         expected.append(line);
     }
-    constexpr int Threads = 8;
-    std::array<QStringList, Threads> lines;
-    QAtomicInt go;
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int index = 0; index < Threads; ++index) {
-        threads.emplace_back(QThread::create([&, index] {
-            while (go.loadAcquire() == 0)
-                QThread::yieldCurrentThread();
-            lines[index] = RecordInterpreter::recordsToStringList(records);
-        }));
-        threads.back()->start();
-    }
-    go.storeRelease(1);
-    for (auto& thread : threads)
-        QVERIFY(thread->wait(10000));
+    std::array<QStringList, Race::Threads> lines;
+    QVERIFY(Race::run([&](int index) { lines[index] = RecordInterpreter::recordsToStringList(records); }));
     for (const QStringList& linesOfThread : lines)
         QCOMPARE(linesOfThread, expected);
 }

@@ -1,10 +1,9 @@
 // The repeated reading of one positive pulse on the bus, run by a probe worker against the module
 // simulator: its commands, its value, its two stop rules with their timing, and a reading that fails.
 
-#include "BusHarness.h"
 #include "BusLog.h"
-#include "ModuleSim.h"
 #include "ProbeThread.h"
+#include "SystemBench.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Factors.h"
@@ -48,16 +47,17 @@ private slots:
 private:
     bool read(quint16 voltageIndex, quint16 samples, float reference, float target, quint16 duration);
 
-    ModuleSim m_sim;
-    BusHarness m_harness;
+    SystemBench m_bench;
+    ModuleSim& m_sim = m_bench.sim();
+    BusHarness& m_harness = m_bench.harness();
     float m_resistance = 0.0f;
     QString m_error;
 };
 
 void RepeatedReadingTest::initTestCase()
 {
-    QVERIFY(m_sim.start());
-    QVERIFY(m_harness.connectDevice(m_sim));
+    QVERIFY(m_bench.startSimulator());
+    QVERIFY(m_bench.connectHarness());
 }
 
 void RepeatedReadingTest::init()

@@ -4,9 +4,8 @@
 // the worker took, and the CPU time of the main thread and the worker per second of samples.
 // Not a test: scripts/bench.sh runs it. Usage: bench_intake [ACQUISITIONS]
 
-#include "BusHarness.h"
-#include "ModuleSim.h"
 #include "ProbeThread.h"
+#include "SystemBench.h"
 
 #include "hardware/Assistant.h"
 #include "hardware/Hardware.h"
@@ -37,9 +36,10 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     const int acquisitions = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 10;
 
-    ModuleSim sim;
-    BusHarness harness;
-    if (!sim.start() || !harness.connectDevice(sim)) {
+    SystemBench bench;
+    ModuleSim& sim = bench.sim();
+    BusHarness& harness = bench.harness();
+    if (!bench.startSimulator() || !bench.connectHarness()) {
         std::fprintf(stderr, "The simulator did not start\n");
         return 1;
     }

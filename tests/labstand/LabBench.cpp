@@ -17,7 +17,7 @@ LabFields fields(LabTask::Test test, const std::function<void(LabFields&)>& edit
     return f;
 }
 
-QString labRefusal(const QString& diagnostic)
+QString LabBench::refusal(const QString& diagnostic)
 {
     return QStringLiteral("Invalid task\nLabThread::validateTask, test == ") + diagnostic;
 }
@@ -30,23 +30,36 @@ bool LabBench::start()
     return true;
 }
 
-bool LabBench::prepare(bool toolBoard, quint8 locale)
+bool LabBench::startServer(bool toolBoard)
 {
-    reset();
+    return m_bench.startServer(SystemBench::VirtualCan, toolBoard);
+}
+
+bool LabBench::stopServer()
+{
+    return m_bench.stopServer();
+}
+
+void LabBench::renew()
+{
     m_lab.reset();
     m_echo.normal();
     m_lab.attach(sim());
     m_echo.attach(sim());
-    if (!m_bench.startServer(SystemBench::VirtualCan, toolBoard))
-        return false;
+}
+
+bool LabBench::initialize(quint8 locale)
+{
     const bool initialized = m_bench.initialize(locale);
     m_echo.normal();
     return initialized;
 }
 
-void LabBench::reset()
+bool LabBench::prepare(bool toolBoard, quint8 locale)
 {
-    m_bench.stopServer();
+    stopServer();
+    renew();
+    return startServer(toolBoard) && initialize(locale);
 }
 
 std::unique_ptr<Report> LabBench::run(const LabTask& task, QString* error, int timeout)

@@ -42,24 +42,33 @@ Q_DECLARE_METATYPE(LabFields)
 // The fields of a task of that test, as edit changes them.
 LabFields fields(LabTask::Test test, const std::function<void(LabFields&)>& edit = {});
 
-// The laboratory worker's refusal: the diagnostic follows "test == ".
-QString labRefusal(const QString& diagnostic);
-
 // The laboratory report of an answer, or null for any other.
 inline const LabReport* lab(const std::unique_ptr<Report>& report)
 {
     return reportAs<LabReport>(report);
 }
 
+// The laboratory's bench; StandBench has the same verbs.
 class LabBench
 {
 public:
-    // Once per test program.
-    bool start();
-    // A fresh server on the healthy laboratory, initialised in English (locale 0) or Russian (1).
-    bool prepare(bool toolBoard = false, quint8 locale = 0);
-    void reset();
+    // The laboratory worker's refusal: the diagnostic follows "test == ".
+    static QString refusal(const QString& diagnostic);
 
+    // Once per test program: the simulator, with two hubs.
+    bool start();
+    // A fresh server; toolBoard puts the tool board's marker file beside it.
+    bool startServer(bool toolBoard = false);
+    // False, and the test failed, when the server wrote a line no test expected.
+    bool stopServer();
+    // The healthy laboratory: its wiring and echo device on the modules' defaults.
+    void renew();
+    // Initialises the server in English (locale 0) or Russian (1), then empties the log.
+    bool initialize(quint8 locale = 0);
+    // All of the above for a test of its own: a fresh server on the healthy laboratory, initialised.
+    bool prepare(bool toolBoard = false, quint8 locale = 0);
+
+    SystemBench& bench() { return m_bench; }
     ModuleSim& sim() { return m_bench.sim(); }
     SimLab& lab() { return m_lab; }
     SimEcho& echo() { return m_echo; }

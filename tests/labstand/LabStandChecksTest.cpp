@@ -185,14 +185,14 @@ void LabStandChecksTest::labRuleOrder()
 {
     QFETCH(LabFields, task);
     QFETCH(QString, diagnostic);
-    WorkerRun::checkRefused(LabThread(task.task(), nullptr), labRefusal(diagnostic));
+    WorkerRun::checkRefused(LabThread(task.task(), nullptr), LabBench::refusal(diagnostic));
 }
 
 void LabStandChecksTest::labRules()
 {
     QFETCH(LabFields, task);
     QFETCH(QString, diagnostic);
-    WorkerRun::checkRefused(LabThread(task.task(), nullptr), labRefusal(diagnostic));
+    WorkerRun::checkRefused(LabThread(task.task(), nullptr), LabBench::refusal(diagnostic));
 }
 
 void LabStandChecksTest::standRules_data()

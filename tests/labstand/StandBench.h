@@ -11,12 +11,12 @@
 
 #include <QMetaType>
 #include <QSet>
-#include <QStringList>
 
 #include <memory>
 
 Q_DECLARE_METATYPE(StandTask)
 
+// The stand's bench; LabBench has the same verbs.
 class StandBench
 {
 public:
@@ -29,33 +29,25 @@ public:
     // The stand worker's refusal with that diagnostic.
     static QString refusal(const QString& diagnostic);
 
-    // The simulator, then the server; toolBoard puts the tool board's marker file beside the server.
-    bool start(bool toolBoard = false);
+    // Once per test program: the simulator, with the stand renewed.
+    bool start();
+    // A fresh server; toolBoard puts the tool board's marker file beside it.
+    bool startServer(bool toolBoard = false);
     // False, and the test failed, when the server wrote a line no test expected.
-    bool stop();
+    bool stopServer();
     // Sound modules on the stand's defaults, with the stand as the receivers' sample source.
     void renew();
     // Initialises the server with the factor that receiver 4 reports and the locale's language, then
     // empties the log.
-    bool prepare(float currentFactor, quint8 locale = 0);
+    bool initialize(float currentFactor, quint8 locale = 0);
 
     // The stand report that answers the task, or null with the error text in error.
     std::unique_ptr<StandReport> run(const StandTask& task, QString* error = nullptr);
+    QString error(const StandTask& task) { return m_bench.error(task); }
 
-    // The commands to these modules in order, as "module name data bytes": "2 SCfg 0 1". The command
-    // identifier is left out.
-    QStringList story(const QSet<quint8>& modules = storyModules());
-    // Arrival times of every command with that code to that module, in order.
-    QList<double> times(quint8 module, quint8 command);
-    // Arrival times of the frames to these modules, each with its story line.
-    QList<QPair<double, QString>> timedStory(const QSet<quint8>& modules = storyModules());
-    // What a stand test's story is told of: the module under test, the transmitter and the broadcast.
+    // What a stand test's story (BusLog::story) is told of: the module under test, the transmitter and the
+    // broadcast.
     static QSet<quint8> storyModules();
-
-    // The gaps from each frame of the story with this line to the frame after it.
-    QList<double> gapsAfter(const QString& line);
-    // Whether there are gaps and each lies in [least, most).
-    static bool within(const QList<double>& gaps, double least, double most);
 
     SystemBench& bench() { return m_bench; }
     ModuleSim& sim() { return m_bench.sim(); }

@@ -122,7 +122,7 @@ void LabFramesTest::initTestCase()
 
 void LabFramesTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 void LabFramesTest::healthy_data()

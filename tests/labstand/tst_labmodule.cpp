@@ -44,7 +44,7 @@ void LabModuleTest::initTestCase()
 
 void LabModuleTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 void LabModuleTest::connection_data()

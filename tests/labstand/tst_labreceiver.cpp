@@ -76,7 +76,7 @@ void LabReceiverTest::initTestCase()
 
 void LabReceiverTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 void LabReceiverTest::verdicts_data()

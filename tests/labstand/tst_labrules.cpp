@@ -39,7 +39,7 @@ void LabRulesTest::initTestCase()
 
 void LabRulesTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 void LabRulesTest::refused_data()
@@ -59,7 +59,7 @@ void LabRulesTest::refused()
     QFETCH(LabFields, task);
     QFETCH(QString, diagnostic);
     QVERIFY(m_bench.prepare());
-    QCOMPARE(m_bench.error(task.task()), labRefusal(diagnostic));
+    QCOMPARE(m_bench.error(task.task()), LabBench::refusal(diagnostic));
     QCOMPARE(m_bench.workerFrames().size(), 0);
 }
 
@@ -105,7 +105,7 @@ void LabRulesTest::toolBoard()
             f.firstRelay = 60;
             f.pulse = 0;
         });
-        QCOMPARE(m_bench.error(f.task()), labRefusal(QStringLiteral("%1, ToolBoard::on()").arg(test)));
+        QCOMPARE(m_bench.error(f.task()), LabBench::refusal(QStringLiteral("%1, ToolBoard::on()").arg(test)));
     }
     QCOMPARE(m_bench.workerFrames().size(), 0);
     // The module tests do not look at the marker.
@@ -120,9 +120,9 @@ void LabRulesTest::twoHubs()
     QVERIFY(m_bench.prepare());
     // Refused with plus set: the count comes back, and hub 1 is refused again without plus.
     QCOMPARE(m_bench.error(fields(Test(14), [](LabFields& f) { f.hub = 1; f.cycles = 0; f.plus = true; }).task()),
-             labRefusal(QStringLiteral("14, 0 == cycles")));
+             LabBench::refusal(QStringLiteral("14, 0 == cycles")));
     QCOMPARE(m_bench.error(fields(Test(10), [](LabFields& f) { f.hub = 1; }).task()),
-             labRefusal(QStringLiteral("10, hub == 1, !Assistant::validateHub(hub)")));
+             LabBench::refusal(QStringLiteral("10, hub == 1, !Assistant::validateHub(hub)")));
     const std::unique_ptr<Report> report = m_bench.run(fields(Test(10), [](LabFields& f) { f.hub = 1; f.plus = true; }).task());
     QVERIFY(report != nullptr);
     QCOMPARE(lab(report)->text(), QStringLiteral("OK"));

@@ -73,7 +73,7 @@ void LabSwitchTest::initTestCase()
 
 void LabSwitchTest::cleanup()
 {
-    m_bench.reset();
+    m_bench.stopServer();
 }
 
 void LabSwitchTest::verdicts_data()

@@ -3,6 +3,7 @@
 // high-voltage readings with their text to the character, the probe's border of 1.1 times the reference,
 // the time limit of the high voltage, and a lost sample, which leaves the transmitter to the recovery.
 
+#include "BusLog.h"
 #include "StandBench.h"
 
 #include "hardware/Assistant.h"
@@ -76,6 +77,7 @@ private:
 void StandMeasureTest::initTestCase()
 {
     QVERIFY(m_bench.start());
+    QVERIFY(m_bench.startServer());
 }
 
 void StandMeasureTest::init()
@@ -85,13 +87,13 @@ void StandMeasureTest::init()
 
 void StandMeasureTest::cleanupTestCase()
 {
-    QVERIFY(m_bench.stop());
+    QVERIFY(m_bench.stopServer());
 }
 
 void StandMeasureTest::contactSound()
 {
     // 10258.916 mV over 0.1 ohm of contact and the stand's 10 ohms: 1015.734 mA at a factor of 0.001.
-    QVERIFY(m_bench.prepare(0.001f));
+    QVERIFY(m_bench.initialize(0.001f));
     const std::unique_ptr<StandReport> report = m_bench.run(contacts(5, 3));
     QVERIFY(report != nullptr);
     QCOMPARE(report->identifier(), quint32(33));
@@ -102,21 +104,21 @@ void StandMeasureTest::contactSound()
     QStringList expected{"1 Ping", "2 SReset", "1 TSet 0 42"};
     for (int cycle = 0; cycle < 3; ++cycle)
         expected << contactCycle(5);
-    QCOMPARE(m_bench.story(), expected);
+    QCOMPARE(BusLog::story(m_bench.sim(), StandBench::storyModules()), expected);
     // Only the output-current receiver samples.
     for (quint8 receiver = 4; receiver <= 15; ++receiver)
         QCOMPARE(m_bench.sim().receiver(receiver).on(), receiver == OutputCurrentReceiver);
     // The relay settles for the task's time before each pulse, and 10 ms after each reset.
-    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
-    const QList<double> afterReset = m_bench.gapsAfter("2 SReset").mid(1);
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SApply"), Time, Time + 15));
+    const QList<double> afterReset = BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SReset").mid(1);
     QCOMPARE(afterReset.size(), 2);
-    QVERIFY(StandBench::within(afterReset, 10, 25));
+    QVERIFY(BusLog::within(afterReset, 10, 25));
 }
 
 void StandMeasureTest::contactLargestReading()
 {
     // The second of three cycles meets a contact of 90 ohms: the largest reading stands.
-    QVERIFY(m_bench.prepare(0.001f));
+    QVERIFY(m_bench.initialize(0.001f));
     std::atomic<int> samples{0};
     SimStand& stand = m_bench.stand();
     m_bench.sim().setSampleSource([&](quint8 receiver, int, const SimSetup& setup) {
@@ -135,7 +137,7 @@ void StandMeasureTest::contactOpen()
 {
     // A relay that does not close carries no current: the reading is infinite, and still no failure.
     m_bench.stand().stuckRelay(7, 0);
-    QVERIFY(m_bench.prepare(0.001f));
+    QVERIFY(m_bench.initialize(0.001f));
     const std::unique_ptr<StandReport> report = m_bench.run(contacts(7, 2));
     QVERIFY(report != nullptr);
     QVERIFY(report->ok());
@@ -147,7 +149,7 @@ void StandMeasureTest::insulationSound()
 {
     // A sound pair beyond the scale and one at 2.5e9 ohms, both insulated.
     m_bench.stand().leakyInsulation(10, 2.5e9);
-    QVERIFY(m_bench.prepare(1.0e-6f));
+    QVERIFY(m_bench.initialize(1.0e-6f));
     const std::unique_ptr<StandReport> report = m_bench.run(insulation(9, 11));
     QVERIFY(report != nullptr);
     QCOMPARE(report->identifier(), quint32(34));
@@ -156,15 +158,16 @@ void StandMeasureTest::insulationSound()
     QCOMPARE(report->resistance(), 0.0f);
 
     const QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(9, true) + insulationPair(10, true);
-    QCOMPARE(m_bench.story(), expected);
+    QCOMPARE(BusLog::story(m_bench.sim(), StandBench::storyModules()), expected);
     // The task's time after the first reset, after each apply and after each reset; the transmitter's
     // start before each reading and its discharge after it.
-    const double firstReset = m_bench.times(Module, SimCodes::Command::SReset).first();
-    QVERIFY(m_bench.times(OutputCurrentReceiver, SimCodes::Command::RSet).first() - firstReset >= Time);
-    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SReset").mid(1), Time, Time + 15));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TAB"), 40, 55));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TDischarge"), 20, 35));
+    const double firstReset = BusLog::times(m_bench.sim(), Module, SimCodes::Command::SReset).first();
+    QVERIFY(BusLog::times(m_bench.sim(), OutputCurrentReceiver, SimCodes::Command::RSet).first() - firstReset >= Time);
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SApply"), Time, Time + 15));
+    const QList<double> afterReset = BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SReset");
+    QVERIFY(BusLog::within(afterReset.mid(1), Time, Time + 15));
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "1 TAB"), 40, 55));
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "1 TDischarge"), 20, 35));
 }
 
 void StandMeasureTest::insulationFaulty()
@@ -172,18 +175,18 @@ void StandMeasureTest::insulationFaulty()
     // Pair 1-2 takes current already at the probe and gets no high voltage; pair 2-3 stays below 1e9 ohms,
     // so its high-voltage readings go on for the whole second.
     m_bench.stand().leakyInsulation(1, 5000).leakyInsulation(2, 5e8);
-    QVERIFY(m_bench.prepare(0.01f));
+    QVERIFY(m_bench.initialize(0.01f));
     const std::unique_ptr<StandReport> report = m_bench.run(insulation(0, 3));
     QVERIFY(report != nullptr);
     QVERIFY(!report->ok());
     QCOMPARE(report->text(), QStringLiteral("FAIL\n 0 -  1:     9999.999 MOhm [OK]\n 1 -  2:        0.005 MOhm [FAIL]"
                                             "\n 2 -  3:      499.817 MOhm [FAIL]"));
 
-    const QStringList story = m_bench.story();
+    const QStringList story = BusLog::story(m_bench.sim(), StandBench::storyModules());
     const QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(0, true) + insulationPair(1, false);
     QCOMPARE(story.mid(0, expected.size()), expected);
     // From the high voltage's index setting to its stop: at least a second, and at most one reading more.
-    const auto timed = m_bench.timedStory();
+    const auto timed = BusLog::timedStory(m_bench.sim(), StandBench::storyModules());
     int highVoltage = -1;
     for (int i = 0; i < timed.size(); ++i) {
         if (timed[i].second == QStringLiteral("1 TSet 6 101"))
@@ -235,7 +238,7 @@ void StandMeasureTest::insulationProbeBorder()
     QVector<qint32> samples(10, 0);
     samples[0] = raw;
     m_bench.sim().receiver(OutputCurrentReceiver).setSamples(samples);
-    QVERIFY(m_bench.prepare(factor));
+    QVERIFY(m_bench.initialize(factor));
 
     const std::unique_ptr<StandReport> report = m_bench.run(insulation(0, 1));
     QVERIFY(report != nullptr);
@@ -244,7 +247,7 @@ void StandMeasureTest::insulationProbeBorder()
     QStringList expected = QStringList{"1 Ping", "2 SReset"} + insulationPair(0, false);
     if (above)
         expected.last() = QStringLiteral("1 TSet 6 101");
-    const QStringList story = m_bench.story();
+    const QStringList story = BusLog::story(m_bench.sim(), StandBench::storyModules());
     QCOMPARE(above ? QStringList(story.mid(0, expected.size())) : story, expected);
 }
 
@@ -252,7 +255,7 @@ void StandMeasureTest::insulationLostSample()
 {
     // A lost sample is an error, not a verdict; the transmitter is left pulsing for the recovery to stop.
     m_bench.sim().receiver(OutputCurrentReceiver).dropSample(3);
-    QVERIFY(m_bench.prepare(1.0e-6f));
+    QVERIFY(m_bench.initialize(1.0e-6f));
     QString error;
     QVERIFY(m_bench.run(insulation(0, 1), &error) == nullptr);
     QCOMPARE(error, QStringLiteral("Can not receive frame\nUsualThread::rxGet, t == 215, time.elapsed() >= t\n"

@@ -35,13 +35,14 @@ private:
 void StandRulesTest::initTestCase()
 {
     // The marker file of the tool board refuses the survey tasks, never a stand test.
-    QVERIFY(m_bench.start(true));
-    QVERIFY(m_bench.prepare(1.0f));
+    QVERIFY(m_bench.start());
+    QVERIFY(m_bench.startServer(true));
+    QVERIFY(m_bench.initialize(1.0f));
 }
 
 void StandRulesTest::cleanupTestCase()
 {
-    QVERIFY(m_bench.stop());
+    QVERIFY(m_bench.stopServer());
 }
 
 void StandRulesTest::refused_data()

@@ -3,6 +3,7 @@
 // wrong step with the step's header and every row receiver's line. The settling delays, the receivers of
 // the smallest and the largest rows, and the module's answer to SOff.
 
+#include "BusLog.h"
 #include "StandBench.h"
 
 #include <QTest>
@@ -81,29 +82,30 @@ private:
 void StandSwitchTest::initTestCase()
 {
     QVERIFY(m_bench.start());
+    QVERIFY(m_bench.startServer());
 }
 
 void StandSwitchTest::init()
 {
     m_bench.renew();
-    QVERIFY(m_bench.prepare(1.0f));
+    QVERIFY(m_bench.initialize(1.0f));
 }
 
 void StandSwitchTest::cleanupTestCase()
 {
-    QVERIFY(m_bench.stop());
+    QVERIFY(m_bench.stopServer());
 }
 
 // Within a reading: the relays settle for the task's time before the pulse, the transmitter starts for
 // 40 ms before the acquisition and discharges for 20 ms before the reset, and the relays settle again after it.
 void StandSwitchTest::checkReadingDelays()
 {
-    QVERIFY(StandBench::within(m_bench.gapsAfter("2 SApply"), Time, Time + 15));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TAB"), 40, 55));
-    QVERIFY(StandBench::within(m_bench.gapsAfter("1 TDischarge"), 20, 35));
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SApply"), Time, Time + 15));
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "1 TAB"), 40, 55));
+    QVERIFY(BusLog::within(BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "1 TDischarge"), 20, 35));
     // After the reset: the next step's first relay, or the end of the test.
-    const QList<double> afterReset = m_bench.gapsAfter("2 SReset");
-    QVERIFY(StandBench::within(afterReset.mid(1), Time, Time + 15));
+    const QList<double> afterReset = BusLog::gapsAfter(m_bench.sim(), StandBench::storyModules(), "2 SReset");
+    QVERIFY(BusLog::within(afterReset.mid(1), Time, Time + 15));
 }
 
 void StandSwitchTest::quickSound()
@@ -118,10 +120,10 @@ void StandSwitchTest::quickSound()
     QStringList expected{"1 Ping", "2 Ping", "2 SReset", "1 TSet 0 102"};
     for (int step = 0; step < 2; ++step)
         expected << configure({{0, 0}, {0, 1}, {1, 0}, {1, 1}}) << reading();
-    QCOMPARE(m_bench.story(), expected);
+    QCOMPARE(BusLog::story(m_bench.sim(), StandBench::storyModules()), expected);
     // The module under test is pinged after the presence check and before the receivers are set up; the
     // quick test waits the task's time after the first reset.
-    const auto story = m_bench.timedStory();
+    const auto story = BusLog::timedStory(m_bench.sim(), StandBench::storyModules());
     QVERIFY(story[3].first - story[2].first >= Time);
     checkReadingDelays();
 }
@@ -143,9 +145,9 @@ void StandSwitchTest::fullSound()
                      << reading();
         }
     }
-    QCOMPARE(m_bench.story(), expected);
+    QCOMPARE(BusLog::story(m_bench.sim(), StandBench::storyModules()), expected);
     // No ping of the module under test, and no settling after the first reset.
-    const auto story = m_bench.timedStory();
+    const auto story = BusLog::timedStory(m_bench.sim(), StandBench::storyModules());
     QVERIFY2(story[2].first - story[1].first < Time / 2, qPrintable(QString::number(story[2].first - story[1].first)));
     checkReadingDelays();
 }
@@ -167,10 +169,10 @@ void StandSwitchTest::multiSound()
         }
         expected << reading();
     }
-    QCOMPARE(m_bench.story(), expected);
+    QCOMPARE(BusLog::story(m_bench.sim(), StandBench::storyModules()), expected);
     // SOff, which the instrument's own switches refuse, is answered by the module under test.
     QCOMPARE(m_bench.sim().switchModule(0, 0).count(SimCodes::Command::SOff), 3);
-    const auto story = m_bench.timedStory();
+    const auto story = BusLog::timedStory(m_bench.sim(), StandBench::storyModules());
     QVERIFY(story[2].first - story[1].first >= Time);
     checkReadingDelays();
 }
@@ -229,7 +231,7 @@ void StandSwitchTest::faults()
     QVERIFY(!report->ok());
     QCOMPARE(report->text(), text);
     // The test ends at the wrong step, with the relays reset after its reading.
-    const QStringList story = m_bench.story({Module});
+    const QStringList story = BusLog::story(m_bench.sim(), {Module});
     QCOMPARE(story.count("2 SApply"), readings);
     QCOMPARE(story.last(), QStringLiteral("2 SReset"));
 }
@@ -287,9 +289,9 @@ void StandSwitchTest::russian()
 {
     // The words of the verdict in the worker's own translation context; "OK" and the step labels stay.
     m_bench.stand().leakRow(1, 2);
-    QVERIFY(m_bench.prepare(1.0f, 1));
+    QVERIFY(m_bench.initialize(1.0f, 1));
     const std::unique_ptr<StandReport> report = m_bench.run(task(Test::FullTest, 0, 1, 3));
-    QVERIFY(m_bench.prepare(1.0f, 0));
+    QVERIFY(m_bench.initialize(1.0f, 0));
     QVERIFY(report != nullptr);
     QCOMPARE(report->text(), QStringLiteral("ОТКАЗ\nНаправление: вперёд\nРеле: 0 - 1\nЛиния: 1"
                                             "\nЛиния: 1, Входное напряжение: 20000.000 мВ [OK]"

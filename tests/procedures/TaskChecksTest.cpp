@@ -485,13 +485,7 @@ void TaskChecksTest::settingsRules_data()
                                                    "selfPotentialSamples > Hardware::Receiver::Property::MaxSamples";
     QTest::newRow("external transmitter") << with([](Values& v) { v.tempest = true; })
                                           << "tempest && !Hardware::TransmitterController::Property::Available";
-    QTest::newRow("first rule that fails") << with([](Values& v) {
-        v.maximumOutputPower = -1.0f;
-        v.minimumStackings = 0;
-        v.pulseSamples = 0;
-        v.tempest = true;
-    }) << "maximumOutputPower == -1, maximumOutputPower <= 0.0f || maximumOutputPower > "
-          "Hardware::Transmitter::Limit::MaxPower";
+    newFirstFailingSettingsRow();
 }
 
 void TaskChecksTest::settingsRules()

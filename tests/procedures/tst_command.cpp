@@ -3,6 +3,7 @@
 // One server serves every row; frames and logs are compared with the command identifiers numbered as a
 // fresh server would number them.
 
+#include "BusLog.h"
 #include "Bytes.h"
 #include "SystemBench.h"
 
@@ -444,10 +445,10 @@ void CommandTest::commands()
     QVERIFY(commandReport != nullptr);
     QCOMPARE(commandReport->identifier(), quint32(0x01020304));
     QCOMPARE(commandReport->result(), result);
-    QCOMPARE(SystemBench::renumberedLog(commandReport->records()), log);
+    QCOMPARE(BusLog::renumberedLog(commandReport->records()), log);
     // A command without a reply may reach the bus after its report: Qt's plug-in flushes later.
     QVERIFY(m_bench.sim().waitForFrames(frames.size()));
-    QCOMPARE(SystemBench::renumberedFrames(m_bench.sim().received()), frames);
+    QCOMPARE(BusLog::renumberedFrames(m_bench.sim().received()), frames);
 }
 
 void CommandTest::bothSwitches_data()
@@ -470,7 +471,7 @@ void CommandTest::bothSwitches()
     QVERIFY(commandReport != nullptr);
     QCOMPARE(commandReport->result(), QStringLiteral("OK"));
     QVERIFY(m_bench.sim().waitForFrames(2));
-    QStringList frames = SystemBench::renumberedFrames(m_bench.sim().received());
+    QStringList frames = BusLog::renumberedFrames(m_bench.sim().received());
     QCOMPARE(frames.size(), 2);
     const QStringList expected[] = {{QStringLiteral("2: %1 01").arg(code), QStringLiteral("3: %1 02").arg(code)},
                                     {QStringLiteral("3: %1 01").arg(code), QStringLiteral("2: %1 02").arg(code)}};
@@ -569,7 +570,7 @@ void CommandTest::unknownNames()
     QVERIFY(commandReport->result().isEmpty());
     QCOMPARE(commandReport->records(), QStringList());
     QTest::qWait(100);
-    QCOMPARE(SystemBench::frames(m_bench.sim().received()), QStringList());
+    QCOMPARE(BusLog::frames(m_bench.sim().received()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(CommandTest)

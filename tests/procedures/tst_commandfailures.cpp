@@ -3,6 +3,7 @@
 // operation, and a cancel during a command's pause. Each test gets a fresh server, so its command
 // identifiers start at 1.
 
+#include "BusLog.h"
 #include "Bytes.h"
 #include "SystemBench.h"
 
@@ -95,7 +96,7 @@ void CommandFailuresTest::invalid()
     QCOMPARE(errorReport->errorString(), error);
     QCOMPARE(errorReport->records(), QStringList());
     QVERIFY(m_bench.waitForRecovery());
-    QCOMPARE(SystemBench::frames(m_bench.sim().received()).value(0), RecoveryStop);
+    QCOMPARE(BusLog::frames(m_bench.sim().received()).value(0), RecoveryStop);
 }
 
 void CommandFailuresTest::silentHard_data()
@@ -181,9 +182,9 @@ void CommandFailuresTest::silentHard()
     QVERIFY(errorReport != nullptr);
     QCOMPARE(errorReport->identifier(), quint32(21));
     QCOMPARE(errorReport->errorString(), error);
-    QCOMPARE(SystemBench::withoutTimeStamps(errorReport->records()), log);
+    QCOMPARE(BusLog::withoutTimeStamps(errorReport->records()), log);
     QVERIFY(m_bench.waitForRecovery());
-    const QStringList frames = SystemBench::frames(m_bench.sim().received());
+    const QStringList frames = BusLog::frames(m_bench.sim().received());
     // Right after the command's own frames.
     QCOMPARE(frames.indexOf(RecoveryStop), log.filter(QStringLiteral("| o |")).count());
 }
@@ -229,7 +230,7 @@ void CommandFailuresTest::silentSoft()
     QCOMPARE(commandReport->identifier(), quint32(22));
     QCOMPARE(commandReport->result(), result);
     QTest::qWait(100);
-    QCOMPARE(SystemBench::frames(m_bench.sim().received()), frames);
+    QCOMPARE(BusLog::frames(m_bench.sim().received()), frames);
 }
 
 void CommandFailuresTest::cancelDuringPause()
@@ -245,7 +246,7 @@ void CommandFailuresTest::cancelDuringPause()
     QCOMPARE(cancelReport->records(), QStringList());
 
     QVERIFY(m_bench.waitForRecovery());
-    QCOMPARE(SystemBench::frames(m_bench.sim().received()).mid(0, 2),
+    QCOMPARE(BusLog::frames(m_bench.sim().received()).mid(0, 2),
              (QStringList{QStringLiteral("1: 00 01"), RecoveryStop}));
     // The cancelled command ends its pause unheard.
     QVERIFY(m_bench.client().receivesNothing(3500));

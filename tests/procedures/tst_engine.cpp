@@ -97,7 +97,7 @@ void EngineTest::refused()
 
     QCOMPARE(m_bench.error(EngineTask(1, Exercise(ex), quint16(voltageIndex))),
              QStringLiteral("Invalid task\nEngineThread::validateTask, ") + diagnostic);
-    QVERIFY(BusLog::workerFrames(sim()).isEmpty());
+    QVERIFY(BusLog::beforeRecovery(sim()).isEmpty());
 }
 
 void EngineTest::shortExercises_data()
@@ -131,7 +131,7 @@ void EngineTest::shortExercises()
     QVERIFY(reportAs<EngineReport>(answer) != nullptr);
     QCOMPARE(answer->identifier(), quint32(2));
 
-    const QList<SimFrame> sent = BusLog::workerFrames(sim());
+    const QList<SimFrame> sent = BusLog::beforeRecovery(sim());
     QCOMPARE(BusLog::words(sent), frames);
     for (int i = 0; i < sent.size(); ++i) {
         const double next = i + 1 < sent.size() ? sent.at(i + 1).time : reported;
@@ -165,7 +165,7 @@ void EngineTest::pulses()
     // Every frame out and every reply, TDischarge having none.
     QCOMPARE(answer->records().size(), 7);
 
-    const QList<SimFrame> sent = BusLog::workerFrames(sim());
+    const QList<SimFrame> sent = BusLog::beforeRecovery(sim());
     const QString output = ex == 1 ? QStringLiteral("1:33") : QStringLiteral("1:34");
     QCOMPARE(BusLog::words(sent), (QStringList{"1:36", "1:35", transmitterSet(voltageIndex), output}));
     QVERIFY(sent.at(2).time - sent.at(1).time >= 20);
@@ -246,7 +246,7 @@ void EngineTest::failedFactorReadStillReadsTheOthers()
              QStringLiteral("Can not receive frame\nThread::waitMessage, timeOut == 15, time.elapsed() >= timeOut\n"
                             "[1] Input voltage receiver #06 [0x0000000a|0x4c.0x%1.0xXX.0xXX.0xXX.0xXX]")
                  .arg(quint8(reads.first().payload().at(1)), 2, 16, QLatin1Char('0')));
-    const QList<SimFrame> sent = BusLog::workerFrames(sim());
+    const QList<SimFrame> sent = BusLog::beforeRecovery(sim());
     for (quint8 receiver = FirstReceiver; receiver <= LastReceiver; ++receiver) {
         int read = 0;
         for (const SimFrame& frame : sent)

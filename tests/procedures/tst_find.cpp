@@ -157,7 +157,7 @@ void FindTest::missedFirmwareRead()
                             "[1] Input voltage receiver #05 [0x00000009|0x0e.0x%1.0xXX.0xXX]")
                  .arg(quint8(reads.first().payload().at(1)), 2, 16, QLatin1Char('0')));
     // Discovery ends at the failed read: nothing is pinged after it.
-    const QStringList frames = BusLog::words(BusLog::workerFrames(sim()));
+    const QStringList frames = BusLog::words(BusLog::beforeRecovery(sim()));
     QCOMPARE(frames.last(), QStringLiteral("9:1"));
     QCOMPARE(frames.filter(QRegularExpression(":0$")).size(), frames.filter(QRegularExpression(":1$")).size());
 }
@@ -180,7 +180,7 @@ void FindTest::furtherHubRefused()
     start();
     QCOMPARE(m_bench.error(FindTask(5, plus, quint8(hub))),
              QStringLiteral("Invalid task\nFindThread::validateTask, hub == %1, !Assistant::validateHub(hub)").arg(hub));
-    QVERIFY(BusLog::workerFrames(sim()).isEmpty());
+    QVERIFY(BusLog::beforeRecovery(sim()).isEmpty());
     // The count is back, also after a failed validation.
     QCOMPARE(hubsWalked(), QList<quint8>{0});
 }
@@ -259,7 +259,7 @@ void FindTest::hubCount()
         QVERIFY(sim().received().isEmpty());
     } else {
         QCOMPARE(reportAs<ErrorReport>(answer)->errorString(), error);
-        QVERIFY(BusLog::workerFrames(sim()).isEmpty());
+        QVERIFY(BusLog::beforeRecovery(sim()).isEmpty());
     }
     // Later tasks walk the one hub either way, and a further hub is still out of bounds.
     QCOMPARE(hubsWalked(), QList<quint8>{0});

@@ -196,7 +196,7 @@ void SensorsTest::missedReadingFailsAndEmptiesTheCache()
                                    "timeOut\n[1] Supply manager [0x00000000|0x1f.0x%1.0xXX.0xXX]")
                         .arg(identifier, 2, 16, QLatin1Char('0')));
     // Nothing after the missed read; the hub's earlier readings are gone from the cache.
-    QCOMPARE(BusLog::words(BusLog::workerFrames(sim())), (QStringList{"0:0", "0:16"}));
+    QCOMPARE(BusLog::words(BusLog::beforeRecovery(sim())), (QStringList{"0:0", "0:16"}));
     sim().supplyManager().normal();
     QVERIFY(cachedReadings(3).isEmpty());
 }

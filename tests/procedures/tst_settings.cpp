@@ -54,13 +54,7 @@ void SettingsTest::rules_data()
 
     // The rules themselves are tested on the worker in-process.
     QTest::newRow("defaults") << Values() << QString();
-    QTest::newRow("first rule that fails") << with([](Values& v) {
-        v.maximumOutputPower = -1.0f;
-        v.minimumStackings = 0;
-        v.pulseSamples = 0;
-        v.tempest = true;
-    }) << "maximumOutputPower == -1, maximumOutputPower <= 0.0f || maximumOutputPower > "
-          "Hardware::Transmitter::Limit::MaxPower";
+    newFirstFailingSettingsRow();
 }
 
 void SettingsTest::rules()

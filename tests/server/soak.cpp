@@ -6,9 +6,8 @@
 // summary. Not part of the CTest run: scripts/soak.sh starts it.
 // Usage: soak [TASKS] [SEED]
 
-#include "ModuleSim.h"
 #include "SimGround.h"
-#include "ServerProcess.h"
+#include "SystemBench.h"
 #include "TestClient.h"
 
 #include "hardware/Assistant.h"
@@ -261,11 +260,11 @@ private:
 
     const int m_tasks;
     Random m_random;
-    ModuleSim m_sim;
+    // The server on the test plug-in, with its client, and the simulator.
+    SystemBench m_bench;
+    ModuleSim& m_sim = m_bench.sim();
     // The half-space under the electrode line, so that measurements have something to measure.
     SimGround m_ground;
-    std::unique_ptr<ServerProcess> m_server;
-    std::unique_ptr<TestClient> m_client;
     QElapsedTimer m_clock;
     quint32 m_nextIdentifier = 1;
     int m_step = 0;
@@ -314,18 +313,12 @@ void Soak::violation(const QString& text)
 
 bool Soak::start()
 {
-    if (!m_sim.start()) {
+    if (!m_bench.startSimulator()) {
         std::fprintf(stderr, "soak: the simulator cannot listen\n");
         return false;
     }
     m_ground.attach(m_sim);
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_PLUGIN"), QStringLiteral("serversidetest"));
-    environment.insert(QStringLiteral("SERVERSIDE_CAN_INTERFACE"), QStringLiteral("can0"));
-    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(SERVERSIDE_PLUGIN_PATH));
-    m_server = std::make_unique<ServerProcess>(environment);
-    m_client = std::make_unique<TestClient>();
-    if (!(m_server->start() && m_client->connectToServer() && m_sim.waitForConnection())) {
+    if (!m_bench.startServer(SystemBench::TestPlugin)) {
         std::fprintf(stderr, "soak: the server does not start\n");
         return false;
     }
@@ -351,7 +344,7 @@ void Soak::sendTask(const Row& row)
     m_pending.insert(identifier);
     ++m_count;
     ++m_tasksByCode[QLatin1String(row.name)];
-    m_client->send(*task);
+    m_bench.client().send(*task);
 }
 
 void Soak::sendCancel()
@@ -363,7 +356,7 @@ void Soak::sendCancel()
     m_lastCause = m_clock.elapsed();
     ++m_count;
     ++m_tasksByCode[QStringLiteral("cancel")];
-    m_client->send(CancelTask(identifier));
+    m_bench.client().send(CancelTask(identifier));
 }
 
 void Soak::reconnect()
@@ -373,9 +366,7 @@ void Soak::reconnect()
         m_sent[pending].mayDrop = true;
     // A cancel report may be lost with the connection; what it would have silenced stays open.
     m_cancels.clear();
-    m_client->disconnectFromServer();
-    m_client = std::make_unique<TestClient>();
-    if (!m_client->connectToServer())
+    if (!m_bench.reconnectClient())
         violation(QStringLiteral("no connection after a reconnect"));
 }
 
@@ -527,7 +518,7 @@ void Soak::collect(int milliseconds)
     clock.start();
     do {
         const int left = int(qMax<qint64>(1, milliseconds - clock.elapsed()));
-        const std::unique_ptr<Report> report = m_client->waitForReport(left);
+        const std::unique_ptr<Report> report = m_bench.client().waitForReport(left);
         if (report == nullptr)
             break;
         take(*report);
@@ -570,11 +561,11 @@ bool Soak::probe()
         sent.mayDrop = true; // a refused probe is answered, a lost one tried again
         m_sent.insert(identifier, sent);
         m_pending.insert(identifier);
-        m_client->send(CommandTask(identifier, "hardResponse", QByteArray("\x00\x01", 2), 0));
+        m_bench.client().send(CommandTask(identifier, "hardResponse", QByteArray("\x00\x01", 2), 0));
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < 5000) {
-            const std::unique_ptr<Report> report = m_client->waitForReport(int(5000 - wait.elapsed()));
+            const std::unique_ptr<Report> report = m_bench.client().waitForReport(int(5000 - wait.elapsed()));
             if (report == nullptr)
                 break;
             take(*report);
@@ -594,7 +585,7 @@ bool Soak::probe()
 
 void Soak::readMemory()
 {
-    const qint64 kb = m_server->residentKilobytes();
+    const qint64 kb = m_bench.server().residentKilobytes();
     if (kb > 0)
         m_memory.append(kb);
 }
@@ -619,14 +610,14 @@ void Soak::step(int index)
         for (int i = m_random.between(1, 64); i > 0; --i)
             garbage.append(char(m_random.below(256)));
         // The delimiter keeps the garbage out of the next record.
-        m_client->sendRaw(garbage + QByteArrayLiteral("ServerSide::Property::Delimiter"));
+        m_bench.client().sendRaw(garbage + QByteArrayLiteral("ServerSide::Property::Delimiter"));
     } else if (action < 745) {
         ++m_clientActions[QStringLiteral("broken digest")];
         const quint32 identifier = m_nextIdentifier++;
         QByteArray record = TestClient::record(commandTask(m_random, identifier));
         record[8] = char(record.at(8) ^ 0x20); // inside the payload, so the digest no longer holds
         m_silenced.insert(identifier);
-        m_client->sendRaw(record);
+        m_bench.client().sendRaw(record);
     } else if (action < 830) {
         injectFault();
     }
@@ -656,14 +647,14 @@ int Soak::run()
     int index = 0;
     while (m_count < m_tasks) {
         step(++index);
-        if (!m_server->running()) {
+        if (!m_bench.serverRunning()) {
             violation(QStringLiteral("the server exited"));
             break;
         }
         if (index % 500 == 0)
             std::fprintf(stderr, "soak: %d tasks, %d violations\n", m_count, m_violationCount);
     }
-    if (m_server->running())
+    if (m_bench.serverRunning())
         probe();
     readMemory();
     summary(m_clock.elapsed());

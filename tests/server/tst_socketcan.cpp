@@ -4,6 +4,7 @@
 // over several frames in one read, a write can fail because the interface is down, and the bit rate the
 // plug-in asks for cannot always be applied.
 
+#include "BusLog.h"
 #include "LinkFlags.h"
 #include "SystemBench.h"
 #include "hardware/Assistant.h"
@@ -95,10 +96,10 @@ void SocketCanTest::startsAsOnTheInstrument()
     const auto* result = reportAs<CommandReport>(report);
     QVERIFY(result != nullptr);
     QCOMPARE(result->result(), QStringLiteral("OK"));
-    QCOMPARE(SystemBench::renumberedLog(result->records()),
+    QCOMPARE(BusLog::renumberedLog(result->records()),
              (QStringList{QStringLiteral("| o | [1]TX   | Ping         | 0x01 | "),
                           QStringLiteral("| i | [1]TX   | RePing       | 0x01 | ")}));
-    QCOMPARE(SystemBench::renumberedFrames(m_bench.sim().received()), QStringList{QStringLiteral("1: 00 01")});
+    QCOMPARE(BusLog::renumberedFrames(m_bench.sim().received()), QStringList{QStringLiteral("1: 00 01")});
 }
 
 void SocketCanTest::severalFramesInOneRead()

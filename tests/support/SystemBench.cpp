@@ -1,5 +1,7 @@
 #include "SystemBench.h"
 
+#include "BusLog.h"
+
 #include "records/CommandTask.h"
 #include "records/ErrorReport.h"
 #include "records/InitializeTask.h"
@@ -7,54 +9,15 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
 namespace {
 
-constexpr quint8 RecoveryIdentifier = 255;
 constexpr quint8 InitializeCode = RecordCode::Initialize;
 const QString RecoveryStop = QStringLiteral("1: 24 ff");
 // The language-independent part of the refusal while a recovery runs.
 const QString DuringRecovery = QStringLiteral(", m_crashThread != nullptr");
-
-// Numbers command identifiers in order of first appearance; the recovery's own stays as it is.
-class Renumbering
-{
-public:
-    quint8 operator()(quint8 identifier)
-    {
-        if (identifier == RecoveryIdentifier)
-            return identifier;
-        auto known = m_numbers.constFind(identifier);
-        if (known == m_numbers.cend())
-            known = m_numbers.insert(identifier, quint8(m_numbers.size() + 1));
-        return *known;
-    }
-
-private:
-    QMap<quint8, quint8> m_numbers;
-};
-
-QString hexByte(quint8 byte)
-{
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-}
-
-QString frameText(const SimFrame& frame, Renumbering* renumbering)
-{
-    QByteArray payload = frame.payload();
-    if (renumbering != nullptr && payload.size() > 1) {
-        const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(payload.at(0)));
-        if (exchange != nullptr && exchange->identified)
-            payload[1] = char((*renumbering)(quint8(payload.at(1))));
-    }
-    QString text = QString::number(frame.frameId()) + QLatin1Char(':');
-    for (const char byte : payload)
-        text += QLatin1Char(' ') + hexByte(quint8(byte));
-    return text;
-}
 
 } // namespace
 
@@ -165,6 +128,14 @@ bool SystemBench::stopServer()
     return false;
 }
 
+bool SystemBench::reconnectClient()
+{
+    if (m_client != nullptr)
+        m_client->disconnectFromServer();
+    m_client = std::make_unique<TestClient>();
+    return m_client->connectToServer();
+}
+
 int SystemBench::others() const
 {
     return m_harness != nullptr ? 1 : 0;
@@ -245,7 +216,7 @@ QString SystemBench::whyNot(const std::unique_ptr<Report>& report)
 
 bool SystemBench::waitForRecovery(int timeout)
 {
-    return QTest::qWaitFor([&] { return frames(m_sim->received()).contains(RecoveryStop); }, timeout);
+    return QTest::qWaitFor([&] { return BusLog::frames(m_sim->received()).contains(RecoveryStop); }, timeout);
 }
 
 bool SystemBench::takesTasks()
@@ -260,48 +231,4 @@ bool SystemBench::takesTasks()
 bool SystemBench::waitForRecoveryEnd(int timeout)
 {
     return QTest::qWaitFor([this] { return takesTasks(); }, timeout);
-}
-
-QStringList SystemBench::frames(const QList<SimFrame>& frames)
-{
-    QStringList result;
-    for (const SimFrame& frame : frames)
-        result.append(frameText(frame, nullptr));
-    return result;
-}
-
-QStringList SystemBench::renumberedFrames(const QList<SimFrame>& frames)
-{
-    Renumbering renumbering;
-    QStringList result;
-    for (const SimFrame& frame : frames)
-        result.append(frameText(frame, &renumbering));
-    return result;
-}
-
-QStringList SystemBench::withoutTimeStamps(const QStringList& lines)
-{
-    static const QRegularExpression stamp(QStringLiteral("^[ 0-9]{6}[0-9] "));
-    QStringList result;
-    for (const QString& line : lines)
-        result.append(stamp.match(line).hasMatch() ? line.mid(8) : line);
-    return result;
-}
-
-QStringList SystemBench::renumberedLog(const QStringList& lines)
-{
-    // "| o | [1]TX   | Ping         | 0x01 | ...": the fourth column holds the identifier, or "-".
-    static const QRegularExpression column(QStringLiteral("^(\\| [io] \\|[^|]*\\|[^|]*\\| 0x)([0-9a-f]{2})( \\|.*)$"));
-    Renumbering renumbering;
-    QStringList result;
-    for (const QString& line : withoutTimeStamps(lines)) {
-        const QRegularExpressionMatch match = column.match(line);
-        if (!match.hasMatch()) {
-            result.append(line);
-            continue;
-        }
-        const quint8 number = renumbering(quint8(match.captured(2).toUInt(nullptr, 16)));
-        result.append(match.captured(1) + hexByte(number) + match.captured(3));
-    }
-    return result;
 }

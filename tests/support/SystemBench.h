@@ -77,6 +77,8 @@ public:
     // returns false then.
     bool stopServer();
     bool serverRunning() const { return m_server != nullptr && m_server->running(); }
+    // The client disconnects and a new one connects to the running server.
+    bool reconnectClient();
 
     // The in-process harness, for threads of the module link run in the test's own process, routed as
     // the dispatcher routes them; connectHarness() puts its device on the simulator's hub.
@@ -109,16 +111,6 @@ public:
     bool takesTasks();
     // Until the server takes tasks again.
     bool waitForRecoveryEnd(int timeout = 15000);
-
-    // "frame identifier: payload bytes", the identifier in decimal and the bytes in hex: "1: 20 01 07 ff".
-    static QStringList frames(const QList<SimFrame>& frames);
-    // The same, but with the command identifiers renumbered 01, 02, ... in order of first appearance, as a
-    // fresh server would number them; the recovery's 255 stays. Tables so compare without a fresh server.
-    static QStringList renumberedFrames(const QList<SimFrame>& frames);
-    // The log lines after their time stamp column; a line whose column is not a stamp stays whole.
-    static QStringList withoutTimeStamps(const QStringList& lines);
-    // The log lines without time stamps and with the command identifier column renumbered as above.
-    static QStringList renumberedLog(const QStringList& lines);
 
 private:
     // The devices on the simulator's hub besides a server's: the harness's, once there is one.

@@ -1,10 +1,53 @@
 #include "BusLog.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
 
 namespace BusLog {
+
+namespace {
+
+// Numbers command identifiers in order of first appearance; the recovery's own stays as it is.
+class Renumbering
+{
+public:
+    quint8 operator()(quint8 identifier)
+    {
+        if (identifier == RecoveryIdentifier)
+            return identifier;
+        auto known = m_numbers.constFind(identifier);
+        if (known == m_numbers.cend())
+            known = m_numbers.insert(identifier, quint8(m_numbers.size() + 1));
+        return *known;
+    }
+
+private:
+    QMap<quint8, quint8> m_numbers;
+};
+
+QString hexByte(quint8 byte)
+{
+    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+}
+
+QString frameText(const SimFrame& frame, Renumbering* renumbering)
+{
+    QByteArray payload = frame.payload();
+    if (renumbering != nullptr && payload.size() > 1) {
+        const SimCodes::Exchange* exchange = SimCodes::exchange(quint8(payload.at(0)));
+        if (exchange != nullptr && exchange->identified)
+            payload[1] = char((*renumbering)(quint8(payload.at(1))));
+    }
+    QString text = QString::number(frame.frameId()) + QLatin1Char(':');
+    for (const char byte : payload)
+        text += QLatin1Char(' ') + hexByte(quint8(byte));
+    return text;
+}
+
+} // namespace
 
 bool isRecovery(const SimFrame& frame)
 {
@@ -44,7 +87,7 @@ QList<SimFrame> commands(const ModuleSim& sim, quint32 frameId, quint8 code)
     return frames;
 }
 
-QList<SimFrame> workerFrames(const ModuleSim& sim)
+QList<SimFrame> beforeRecovery(const ModuleSim& sim)
 {
     // A worker's frames all go out before the recovery that its failure starts, whose first command
     // carries the recovery's identifier (its receiver broadcast carries none).
@@ -81,16 +124,6 @@ QStringList words(const QList<SimFrame>& frames)
         result.append(word);
     }
     return result;
-}
-
-QString line(const SimFrame& frame)
-{
-    const QByteArray data = frame.payload();
-    const SimCodes::Exchange* exchange = data.isEmpty() ? nullptr : SimCodes::exchange(quint8(data.at(0)));
-    QStringList words{QString::number(frame.frameId()), commandName(frame)};
-    for (int i = exchange != nullptr && exchange->identified ? 2 : 1; i < data.size(); ++i)
-        words.append(QString::number(quint8(data.at(i))));
-    return words.join(QLatin1Char(' '));
 }
 
 Steps inOrder(const QStringList& lines)
@@ -166,7 +199,7 @@ bool followsSteps(const QList<SimFrame>& frames, const Steps& steps)
     for (const Step& step : steps) {
         QStringList taken;
         for (int i = next; i < next + step.lines.size() && i < frames.size(); ++i)
-            taken.append(line(frames[i]));
+            taken.append(storyLine(frames[i]));
         QStringList sortedTaken = taken;
         QStringList sortedLines = step.lines;
         sortedTaken.sort();
@@ -177,7 +210,7 @@ bool followsSteps(const QList<SimFrame>& frames, const Steps& steps)
         lastOfStep.append(next - 1);
     }
     for (int i = next; i < frames.size(); ++i)
-        actual.append(line(frames[i]));
+        actual.append(storyLine(frames[i]));
     if (actual != expected) {
         int i = 0;
         while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
@@ -227,6 +260,110 @@ SimFrame waitForCommand(ModuleSim& sim, quint32 frameId, quint8 code, int k, int
         },
         timeout);
     return arrived ? frames.at(k - 1) : SimFrame();
+}
+
+QStringList frames(const QList<SimFrame>& frames)
+{
+    QStringList result;
+    for (const SimFrame& frame : frames)
+        result.append(frameText(frame, nullptr));
+    return result;
+}
+
+QStringList renumberedFrames(const QList<SimFrame>& frames)
+{
+    Renumbering renumbering;
+    QStringList result;
+    for (const SimFrame& frame : frames)
+        result.append(frameText(frame, &renumbering));
+    return result;
+}
+
+QStringList withoutTimeStamps(const QStringList& lines)
+{
+    static const QRegularExpression stamp(QStringLiteral("^[ 0-9]{6}[0-9] "));
+    QStringList result;
+    for (const QString& line : lines)
+        result.append(stamp.match(line).hasMatch() ? line.mid(8) : line);
+    return result;
+}
+
+QStringList renumberedLog(const QStringList& lines)
+{
+    // "| o | [1]TX   | Ping         | 0x01 | ...": the fourth column holds the identifier, or "-".
+    static const QRegularExpression column(QStringLiteral("^(\\| [io] \\|[^|]*\\|[^|]*\\| 0x)([0-9a-f]{2})( \\|.*)$"));
+    Renumbering renumbering;
+    QStringList result;
+    for (const QString& line : withoutTimeStamps(lines)) {
+        const QRegularExpressionMatch match = column.match(line);
+        if (!match.hasMatch()) {
+            result.append(line);
+            continue;
+        }
+        const quint8 number = renumbering(quint8(match.captured(2).toUInt(nullptr, 16)));
+        result.append(match.captured(1) + hexByte(number) + match.captured(3));
+    }
+    return result;
+}
+
+
+QString storyLine(const SimFrame& frame)
+{
+    const QByteArray payload = frame.payload();
+    const SimCodes::Exchange* exchange = payload.isEmpty() ? nullptr : SimCodes::exchange(quint8(payload.at(0)));
+    QStringList words{QString::number(frame.frameId()), commandName(frame)};
+    const int first = exchange != nullptr && exchange->identified ? 2 : 1;
+    for (int i = first; i < payload.size(); ++i)
+        words.append(QString::number(quint8(payload.at(i))));
+    return words.join(QLatin1Char(' '));
+}
+
+QList<QPair<double, QString>> timedStory(const ModuleSim& sim, const QSet<quint8>& modules)
+{
+    QList<QPair<double, QString>> lines;
+    for (const SimFrame& frame : sim.received()) {
+        if (frame.frameId() < 256 && modules.contains(quint8(frame.frameId())))
+            lines.append({frame.time, storyLine(frame)});
+    }
+    return lines;
+}
+
+QStringList story(const ModuleSim& sim, const QSet<quint8>& modules)
+{
+    QStringList lines;
+    for (const auto& entry : timedStory(sim, modules))
+        lines.append(entry.second);
+    return lines;
+}
+
+QList<double> gapsAfter(const ModuleSim& sim, const QSet<quint8>& modules, const QString& line)
+{
+    const auto story = timedStory(sim, modules);
+    QList<double> gaps;
+    for (int i = 0; i + 1 < story.size(); ++i) {
+        if (story[i].second == line)
+            gaps.append(story[i + 1].first - story[i].first);
+    }
+    return gaps;
+}
+
+QList<double> times(const ModuleSim& sim, quint32 frameId, quint8 code)
+{
+    QList<double> result;
+    for (const SimFrame& frame : commands(sim, frameId, code))
+        result.append(frame.time);
+    return result;
+}
+
+bool within(const QList<double>& gaps, double least, double most)
+{
+    for (const double gap : gaps) {
+        if (gap < least || gap >= most) {
+            qWarning("gap of %.3f ms outside [%.0f, %.0f)", gap, least, most);
+            return false;
+        }
+    }
+    return !gaps.isEmpty();
 }
 
 } // namespace BusLog

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QTest>
 
 namespace TaskSamples {
 
@@ -122,3 +123,20 @@ HiddenTask bridge(Change change)
 } // namespace TaskSamples
 
 Q_DECLARE_METATYPE(TaskSamples::Values)
+
+namespace TaskSamples {
+
+// A row of a table of settings tasks (columns Values and diagnostic) that breaks several rules: the refusal
+// names only the first rule checked.
+inline void newFirstFailingSettingsRow()
+{
+    QTest::newRow("first rule that fails") << with([](Values& v) {
+        v.maximumOutputPower = -1.0f;
+        v.minimumStackings = 0;
+        v.pulseSamples = 0;
+        v.tempest = true;
+    }) << QStringLiteral("maximumOutputPower == -1, maximumOutputPower <= 0.0f || maximumOutputPower > "
+                         "Hardware::Transmitter::Limit::MaxPower");
+}
+
+} // namespace TaskSamples
