@@ -1,6 +1,5 @@
 #include "server/Server.h"
 
-#include "records/Customize.h"
 #include "records/Report.h"
 #include "records/Task.h"
 #include "records/Tasks.h"
@@ -8,8 +7,6 @@
 #include "server/Framing.h"
 #include "server/ServerSide.h"
 
-#include <QCryptographicHash>
-#include <QDataStream>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -102,22 +99,15 @@ void Server::on_readyRead()
 
 void Server::handleRecord(const QByteArray& record)
 {
-    QDataStream recordStream(record);
-    Customize::customizeDataStream(&recordStream);
     QByteArray payload;
-    QByteArray hash;
-    recordStream >> payload >> hash;
-    if (hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256)) {
+    if (!Framing::open(record, payload)) {
         qWarning().noquote() << "Server::on_readyRead, hash != QCryptographicHash::hash(payload, QCryptographicHash::Sha256)";
         return;
     }
 
-    QDataStream payloadStream(payload);
-    Customize::customizeDataStream(&payloadStream);
-    qint8 code = 0;
+    quint8 taskCode = 0;
     QByteArray body;
-    payloadStream >> code >> body;
-    const quint8 taskCode = static_cast<quint8>(code);
+    Framing::decode(payload, taskCode, body);
     const std::unique_ptr<Task> task = Tasks::create(taskCode);
     if (task == nullptr) {
         qWarning().noquote() << QStringLiteral("Server::on_readyRead, taskCode == %1").arg(taskCode);
