@@ -60,6 +60,8 @@ inline constexpr quint16 SoftTimeout = 15;
 
 namespace Hubs {
 inline constexpr quint8 Max = 1;
+// The main unit's hub, the one with the transmitter and its controller.
+inline constexpr quint8 MainUnit = 0;
 } // namespace Hubs
 
 // Codes every module understands.

@@ -32,7 +32,7 @@ constexpr quint8 SupplyManagerIdentifier = SupplyManager::Property::HardwareIden
 constexpr quint8 TransmitterIdentifier = Transmitter::Property::HardwareIdentifier;
 constexpr quint8 ControllerIdentifier = TransmitterController::Property::HardwareIdentifier;
 constexpr quint8 BroadcastIdentifier = Receiver::Property::BroadcastHardwareIdentifier;
-constexpr quint8 MainUnit = 0;
+using Hardware::Hubs::MainUnit;
 
 // Converted input voltages are limited to the receivers' range, in mV.
 constexpr float InputVoltageLimit = 20000.0f;

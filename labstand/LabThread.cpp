@@ -22,7 +22,7 @@ using Test = LabTask::Test;
 namespace Switch = Hardware::Switch::Property;
 namespace InputVoltage = Hardware::Receiver::InputVoltage::Property;
 
-constexpr quint8 MainUnit = 0;
+using Hardware::Hubs::MainUnit;
 constexpr quint8 TransmitterIdentifier = Hardware::Transmitter::Property::HardwareIdentifier;
 constexpr quint8 ControllerIdentifier = Hardware::TransmitterController::Property::HardwareIdentifier;
 constexpr quint8 OutputCurrentIdentifier = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;

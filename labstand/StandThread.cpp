@@ -21,7 +21,7 @@ using TaskRules::arguments;
 
 namespace InputVoltage = Hardware::Receiver::InputVoltage::Property;
 
-constexpr quint8 MainUnit = 0;
+using Hardware::Hubs::MainUnit;
 constexpr quint8 CurrentLine = 0;
 constexpr quint8 OutputCurrentReceiver = Hardware::Receiver::OutputCurrent::Property::HardwareIdentifier;
 constexpr quint8 TransmitterIdentifier = Hardware::Transmitter::Property::HardwareIdentifier;

@@ -15,7 +15,7 @@ bool SensorsThread::validateTask()
 
 bool SensorsThread::procedure()
 {
-    constexpr quint8 MainUnit = 0;
+    using Hardware::Hubs::MainUnit;
     QMap<quint8, SensorsData> hubsSensorsData;
     // A hub that fails is left out and the others are still read; a failure's text ends the task all the same.
     // The count is read again for every hub: a task that counts two hubs may end meanwhile.

@@ -19,7 +19,7 @@ namespace SupplyManager = Hardware::SupplyManager;
 namespace Transmitter = Hardware::Transmitter;
 namespace Receiver = Hardware::Receiver;
 
-constexpr quint8 MainUnit = 0;
+using Hardware::Hubs::MainUnit;
 constexpr quint8 OutputCurrentReceiver = Receiver::OutputCurrent::Property::HardwareIdentifier;
 
 } // namespace
