@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                  frame);
         if (recognised) {
             const QString due = failureText(frame, shortCircuit);
-            if (crash.lastError().section(QLatin1Char('\n'), 0, 0) != due)
+            if (firstLine(crash.lastError()) != due)
                 fail(QStringLiteral("failure text \"%1\", not \"%2\"").arg(crash.lastError(), due), frame);
             lastError = crash.lastError();
         } else if (crash.lastError() != lastError) {

@@ -2,6 +2,7 @@
 // What the fuzz targets share of their models: a worker with no task of its own, whose module operations a
 // target calls on its own thread, and the rules of the failure messages.
 
+#include "hardware/FrameIdentifier.h"
 #include "hardware/Hardware.h"
 #include "hardware/ModuleThread.h"
 #include "records/Report.h"
@@ -32,12 +33,18 @@ private:
 };
 
 // A data frame of the main unit's transmitter or supply manager whose first byte is its failure message.
+// The first line of a worker's or a dispatcher's error text: the part a rule words.
+inline QString firstLine(const QString& text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
 inline bool isFailureMessage(const QCanBusFrame& frame)
 {
     const QByteArray payload = frame.payload();
     if (frame.frameType() != QCanBusFrame::DataFrame || payload.isEmpty())
         return false;
-    const quint8 module = quint8(frame.frameId() & 0xff);
+    const quint8 module = FrameIdentifier::lowByte(frame.frameId());
     const quint8 code = quint8(payload.at(0));
     return (module == Hardware::Transmitter::Property::HardwareIdentifier
             && code == Hardware::Transmitter::Message::TOff)
@@ -54,7 +61,7 @@ inline QString failureText(const QCanBusFrame& frame, bool shortCircuit)
     if (payload.size() < 2)
         return Error::UnknownError();
     const quint8 reason = quint8(payload.at(1));
-    if (quint8(frame.frameId() & 0xff) == Hardware::Transmitter::Property::HardwareIdentifier) {
+    if (FrameIdentifier::lowByte(frame.frameId()) == Hardware::Transmitter::Property::HardwareIdentifier) {
         namespace Fail = Hardware::Transmitter::Fail;
         switch (reason) {
         case Fail::HighTemperature:

@@ -167,11 +167,6 @@ bool findReply(const QList<QCanBusFrame>& frames, const QCanBusFrame& sent, cons
     return false;
 }
 
-QString firstLine(const QString& text)
-{
-    return text.section(QLatin1Char('\n'), 0, 0);
-}
-
 // One command as the responder saw it: written or not, and the reply the model finds.
 struct Exchanged
 {
@@ -272,8 +267,9 @@ void replies(FuzzInput& input)
         }
         case 1: {
             result = worker.hardResponse(hub, module);
+            expect(exchanged.size() == 1, QStringLiteral("hard ping: %1 commands").arg(exchanged.size()));
             const Exchanged& e = exchanged.first();
-            expect(exchanged.size() == 1 && result == (e.written && e.arrived), QStringLiteral("hard ping"));
+            expect(result == (e.written && e.arrived), QStringLiteral("hard ping"));
             if (e.written && !e.arrived)
                 expect(firstLine(worker.errorText()) == Error::DeviceDoesNotRespond(), QStringLiteral("hard ping: error"));
             break;
@@ -483,7 +479,6 @@ public:
     };
     // Every data frame delivered and every frame a worker wrote, in order: what the dispatcher logs.
     QList<Logged> log;
-    int recoveryFrames = 0;
 
     explicit FuzzCanDevice(QObject* parent = nullptr) : QCanBusDevice(parent) { opened = this; }
 
@@ -497,7 +492,6 @@ public:
         if (!recovery) {
             log.append({frame, true});
         } else {
-            ++recoveryFrames;
             const Awaited reply = awaited(quint8(payload.at(0)));
             if (payload.size() > 1 && reply.awaits) {
                 const QCanBusFrame answer(frame.frameId(), QByteArray(1, char(reply.message)) + char(RecoveryIdentifier)
@@ -548,7 +542,6 @@ QStringList warnings;
 
 struct Answer
 {
-    quint8 code;
     quint32 identifier;
     QString error;
     QStringList records;
@@ -623,7 +616,7 @@ void dispatcher(FuzzInput& input)
     if (!connected) {
         QObject::connect(core, &Core::s_report, core, [device](const Report* report) {
             const auto* error = dynamic_cast<const ErrorReport*>(report);
-            answers.append({report->code(), report->identifier(), error != nullptr ? error->errorString() : QString(),
+            answers.append({report->identifier(), error != nullptr ? error->errorString() : QString(),
                             report->records(), device->log.size()});
         });
         connected = true;

@@ -109,9 +109,10 @@ void serverSeeds(const QVector<RecordSample>& tasks)
         return out;
     };
     write("fuzz_server_receive", QStringLiteral("malformed"),
-          malformed(Malformation::Empty, 0, {}, 0) + malformed(Malformation::Short, 1, body, 3)
-              + malformed(Malformation::Short, 0, tasks.at(0).record->toByteArray(), 0)
-              + malformed(Malformation::Trailing, 0, tasks.at(0).record->toByteArray(), 9) + taskRecord(1, body));
+          malformed(Malformation::Empty, 0, {}, 0) + malformed(Malformation::Short, RecordCode::Command, body, 3)
+              + malformed(Malformation::Short, RecordCode::Cancel, tasks.at(0).record->toByteArray(), 0)
+              + malformed(Malformation::Trailing, RecordCode::Cancel, tasks.at(0).record->toByteArray(), 9)
+              + taskRecord(RecordCode::Command, body));
 }
 
 QByteArray frame(quint32 identifier, quint32 time, bool output, const QByteArray& payload, bool shortCircuit = false)
