@@ -216,16 +216,13 @@ void StandMeasureTest::insulationProbeBorder()
     QFETCH(bool, above);
     // One of the ten samples of receiver 4 carries the current, so that the converted sample alone sets
     // the average; its factor makes the probe read 1.1 times the 9500 ohm reference to the last bit of the
-    // worker's arithmetic: the ten samples summed and divided, the current over the reference, the probe's
-    // voltage over that. A power of two as the raw sample keeps the factor exact.
+    // worker's arithmetic: the ten samples summed (one of them not zero) and divided, the current over the
+    // reference, the probe's voltage over that. A power of two as the raw sample keeps the factor exact.
     const float reference = 9500.0f;
     const float border = reference * 1.1f;
     const float voltage = Assistant::voltageIndexToVoltage(51);
     const auto reading = [&](float converted) {
-        float sum = converted;
-        for (int i = 1; i < 10; ++i)
-            sum += 0.0f;
-        return voltage / (std::fabs(sum / 10.0f) / reference);
+        return voltage / (std::fabs(converted / 10.0f) / reference);
     };
     float converted = voltage / border * reference * 10.0f;
     for (int i = 0; i < 64 && reading(converted) != border; ++i)

@@ -4,14 +4,12 @@
 
 #include "SystemBench.h"
 
-#include "records/Customize.h"
 #include "records/ErrorReport.h"
 #include "records/FindTask.h"
 #include "records/Reports.h"
+#include "server/Framing.h"
 #include "server/ServerSide.h"
 
-#include <QCryptographicHash>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
@@ -72,19 +70,13 @@ std::vector<std::unique_ptr<Report>> takeReports(const QByteArray& bytes, int& o
     const QByteArray& delimiter = ServerSide::Property::Delimiter;
     std::vector<std::unique_ptr<Report>> reports;
     for (int end; (end = bytes.indexOf(delimiter, offset)) >= 0; offset = end + delimiter.size()) {
-        QDataStream recordStream(bytes.mid(offset, end - offset));
-        Customize::customizeDataStream(&recordStream);
         QByteArray payload;
-        QByteArray hash;
-        recordStream >> payload >> hash;
         std::unique_ptr<Report> report;
-        if (hash == QCryptographicHash::hash(payload, QCryptographicHash::Sha256)) {
-            QDataStream payloadStream(payload);
-            Customize::customizeDataStream(&payloadStream);
-            qint8 code = 0;
+        if (Framing::open(bytes.mid(offset, end - offset), payload)) {
+            quint8 code = 0;
             QByteArray body;
-            payloadStream >> code >> body;
-            report = Reports::create(quint8(code));
+            Framing::decode(payload, code, body);
+            report = Reports::create(code);
             if (report != nullptr)
                 report->fromByteArray(body);
         }

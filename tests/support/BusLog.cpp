@@ -134,13 +134,6 @@ Steps inOrder(const QStringList& lines)
     return steps;
 }
 
-Steps then(Steps steps, double pause)
-{
-    if (!steps.isEmpty())
-        steps.last().pause = pause;
-    return steps;
-}
-
 Step each(const QList<int>& modules, const QString& command, double pause)
 {
     Step step{{}, pause};

@@ -45,8 +45,6 @@ constexpr double SampleWait = -1;
 using Steps = QList<Step>;
 // Steps of one frame each, in this order, without pauses.
 Steps inOrder(const QStringList& lines);
-// The steps with the pause of the last one set.
-Steps then(Steps steps, double pause);
 
 // Steps of the module operations on hub 0, in the lines of storyLine():
 // one command, the same for each module, in any order: each({4, 5}, "RRate 0");

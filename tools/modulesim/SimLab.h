@@ -38,7 +38,7 @@ public:
     // Wiring.
     SimLab& setLoop(quint8 hub, quint8 firstRelay, quint8 lastRelay);
     SimLab& setContactResistance(quint8 hub, quint8 relay, double ohms);
-    // A contact that changes from reading to reading: each reading of the current through that socket
+    // A contact that changes from reading to reading: each sample of the current through that socket
     // alone takes the next value, and the last value stays.
     SimLab& setContactResistances(quint8 hub, quint8 relay, const QList<double>& ohms);
     // Receiver factors: mA or mV per count; 1/1024 for the current, 1/128 for the input voltages.
