@@ -244,6 +244,8 @@ namespace InputVoltage {
 namespace Property {
 inline constexpr quint8 Channels = 11;
 inline constexpr quint8 HardwareIdentifiers[Channels] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// Converted input voltages are limited to the receivers' range, in mV.
+inline constexpr float Limit = 20000.0f;
 } // namespace Property
 } // namespace InputVoltage
 } // namespace Receiver

@@ -34,8 +34,7 @@ constexpr quint8 ControllerIdentifier = TransmitterController::Property::Hardwar
 constexpr quint8 BroadcastIdentifier = Receiver::Property::BroadcastHardwareIdentifier;
 using Hardware::Hubs::MainUnit;
 
-// Converted input voltages are limited to the receivers' range, in mV.
-constexpr float InputVoltageLimit = 20000.0f;
+constexpr float InputVoltageLimit = Receiver::InputVoltage::Property::Limit;
 constexpr int SampleLength = 4;
 
 // Numbers travel big-endian; a reply has the length its wait asked for.
@@ -339,9 +338,9 @@ bool ModuleThread::rxOff(quint8 hardwareIdentifier, bool off)
     return exchange(MainUnit, hardwareIdentifier, Receiver::Command::ROff, flag(off));
 }
 
-bool ModuleThread::rxProbeOff(quint8 hardwareIdentifier, bool off, bool& answered)
+bool ModuleThread::rxProbeOff(quint8 hardwareIdentifier, bool& answered)
 {
-    return exchange(MainUnit, hardwareIdentifier, Receiver::Command::ROff, flag(off), nullptr, &answered);
+    return exchange(MainUnit, hardwareIdentifier, Receiver::Command::ROff, flag(false), nullptr, &answered);
 }
 
 bool ModuleThread::rxSet(quint8 hardwareIdentifier, bool on)

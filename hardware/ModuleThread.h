@@ -49,9 +49,9 @@ protected:
     bool rxRate500(quint8 hardwareIdentifier, bool& changed);
     bool rxSwap(quint8 hardwareIdentifier, bool swap);
     bool rxOff(quint8 hardwareIdentifier, bool off);
-    // ROff to a receiver whether or not the receivers are known to take it, with the soft wait: a receiver
+    // ROff (off: 0) to a receiver whether or not the receivers are known to take it, with the soft wait: a receiver
     // that does not know the command leaves it unanswered.
-    bool rxProbeOff(quint8 hardwareIdentifier, bool off, bool& answered);
+    bool rxProbeOff(quint8 hardwareIdentifier, bool& answered);
     bool rxSet(quint8 hardwareIdentifier, bool on);
     bool rxStart(quint16 samples);
     bool rxStop();

@@ -70,7 +70,7 @@ QStringList RecordInterpreter::recordsToStringList(const QList<Record>& records)
         const quint32 frameId = frame.frameId();
         const quint8 lowByte = FrameIdentifier::lowByte(frameId);
         const FrameIdentifier::Module module = m_broadcastIdentifiers.contains(lowByte)
-                                                   ? FrameIdentifier::Module{0, lowByte}
+                                                   ? FrameIdentifier::Module{Hardware::Hubs::MainUnit, lowByte}
                                                    : FrameIdentifier::module(frameId);
         line += QStringLiteral(" %1 | ").arg(Hardware::DeviceInfo::shortName(module.hub, module.hardwareIdentifier));
 

@@ -33,7 +33,6 @@ constexpr float OffScale = 1.0e10f;
 constexpr float OffScaleMegaohms = 9999.999f;
 constexpr float Megaohm = 1000000.0f;
 
-
 bool switchTest(const StandTask& task)
 {
     return task.test() == Test::QuickTest || task.test() == Test::FullTest || task.test() == Test::MultiTest;

@@ -172,7 +172,7 @@ void InitializeThread::probeROff()
     if (!softResponse(0, receiver, answered))
         return;
     // Receivers without ROff leave the command unanswered; that is what is being found out, not an error.
-    if (rxProbeOff(receiver, false, answered) && answered)
+    if (rxProbeOff(receiver, answered) && answered)
         Support::instance()->setROff(true);
 }
 

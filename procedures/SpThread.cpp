@@ -10,12 +10,10 @@
 
 #include <QVector>
 
-
 namespace {
 
 using SurveyRules::Rule;
 using SurveyRules::Subject;
-
 
 const Rule TaskRows[] = {
     SurveyRules::ToolBoardOff,

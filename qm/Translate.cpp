@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTranslator>
 
-// The compiled translation lives in a static library, whose resources register only when asked to;
+// The compiled translation lives in a library of its own, whose resources register only when asked to;
 // the macro must stand outside any namespace.
 static void initTranslationsResource()
 {

@@ -2,7 +2,6 @@
 // One resistivity imaging measurement: current electrodes A, B and per receiver channel potential electrodes M, N.
 // Decoded on the main thread; its worker reads its own copy.
 
-
 #include "records/HubElectrode.h"
 #include "records/RecordCode.h"
 #include "records/Task.h"

@@ -1,6 +1,7 @@
 #include "records/Reports.h"
 
 #include "records/CancelReport.h"
+#include "records/CodeTable.h"
 #include "records/CommandReport.h"
 #include "records/EngineReport.h"
 #include "records/EriReport.h"
@@ -16,25 +17,16 @@
 #include "records/SpReport.h"
 #include "records/StandReport.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
-struct Entry
-{
-    quint8 code;
-    std::unique_ptr<Report> (*make)();
-};
-
 template <typename T>
-constexpr Entry entry()
+constexpr CodeTable::Entry<Report> entry()
 {
-    return {T::Code, [] { return std::unique_ptr<Report>(std::make_unique<T>()); }};
+    return CodeTable::entry<Report, T>();
 }
 
 // Each class under the code it declares.
-constexpr Entry Entries[] = {
+constexpr CodeTable::Entry<Report> Entries[] = {
     entry<CancelReport>(),
     entry<CommandReport>(),
     entry<EngineReport>(),
@@ -56,7 +48,5 @@ constexpr Entry Entries[] = {
 
 std::unique_ptr<Report> Reports::create(quint8 code)
 {
-    const auto found = std::find_if(std::begin(Entries), std::end(Entries),
-                                    [code](const Entry& entry) { return entry.code == code; });
-    return found == std::end(Entries) ? nullptr : found->make();
+    return CodeTable::create(Entries, code);
 }

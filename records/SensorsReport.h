@@ -2,7 +2,6 @@
 // The supply readings per hub; a hub that is absent was not read.
 // Filled by its worker thread, or built on the main thread by the dispatcher from the cached readings.
 
-
 #include "records/RecordCode.h"
 #include "records/Report.h"
 #include "records/SensorsData.h"

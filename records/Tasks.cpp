@@ -1,6 +1,7 @@
 #include "records/Tasks.h"
 
 #include "records/CancelTask.h"
+#include "records/CodeTable.h"
 #include "records/CommandTask.h"
 #include "records/EngineTask.h"
 #include "records/EriTask.h"
@@ -15,25 +16,16 @@
 #include "records/SpTask.h"
 #include "records/StandTask.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
-struct Entry
-{
-    quint8 code;
-    std::unique_ptr<Task> (*make)();
-};
-
 template <typename T>
-constexpr Entry entry()
+constexpr CodeTable::Entry<Task> entry()
 {
-    return {T::Code, [] { return std::unique_ptr<Task>(std::make_unique<T>()); }};
+    return CodeTable::entry<Task, T>();
 }
 
 // Each class under the code it declares.
-constexpr Entry Entries[] = {
+constexpr CodeTable::Entry<Task> Entries[] = {
     entry<CancelTask>(),
     entry<CommandTask>(),
     entry<EngineTask>(),
@@ -54,7 +46,5 @@ constexpr Entry Entries[] = {
 
 std::unique_ptr<Task> Tasks::create(quint8 code)
 {
-    const auto found = std::find_if(std::begin(Entries), std::end(Entries),
-                                    [code](const Entry& entry) { return entry.code == code; });
-    return found == std::end(Entries) ? nullptr : found->make();
+    return CodeTable::create(Entries, code);
 }
